@@ -1,0 +1,652 @@
+#include "app/frmmainform.h"
+
+#include "app/pages.h"
+#include "link/busycursor.h"
+#include "link/framecodec.h"
+#include "link/page.h"
+#include "link/prompts.h"
+#include "link/selectall.h"
+#include "link/unitlink.h"
+#include "link/waits.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+const QColor kGreen(0, 255, 0);
+const QColor kOrange(255, 128, 0);
+
+constexpr int kWindowWidth = 1000;
+// The Command Sent and Response Received boxes lie below the designed
+// height; only the tall form shows them.
+constexpr int kStatusTopTwips = 8640;
+constexpr int kPollMs = 100;
+constexpr int kPollAfterDisconnectMs = 10;
+constexpr int kDisconnectDelayMs = 2000;
+constexpr int kRaiseTwips = 1500;
+// The reply captions show at most this many bytes.
+constexpr int kCaptionBytes = 256;
+const int kUnitOptions[] = {250, 0, 1, 2, 3, 4};
+
+QLabel *makeLabel(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QLineEdit *makeBox(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *e = new QLineEdit(text, parent);
+    e->setObjectName(name);
+    return e;
+}
+
+QPushButton *makeButton(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+} // namespace
+
+frmMainForm::frmMainForm(Prompts &prompts, QWidget *parent)
+    : QMainWindow(parent), m_prompts(prompts), m_link(new UnitLink(&prompts, this)),
+      m_timGetResponse(new QTimer(this)), m_timDisconnect(new QTimer(this))
+{
+    setObjectName(QStringLiteral("frmMainForm"));
+    setWindowTitle(QStringLiteral("Norvanta TCP Configuration"));
+    m_timGetResponse->setObjectName(QStringLiteral("timGetResponse"));
+    m_timDisconnect->setObjectName(QStringLiteral("timDisconnect"));
+    m_timDisconnect->setSingleShot(true);
+    m_timDisconnect->setInterval(kDisconnectDelayMs);
+
+    m_pages = createPages(*this);
+    buildWindow();
+
+    connect(m_timGetResponse, &QTimer::timeout, this, &frmMainForm::timGetResponse_Timer);
+    connect(m_timDisconnect, &QTimer::timeout, this, &frmMainForm::timDisconnect_Timer);
+    connect(cmdConnect, &QPushButton::clicked, this, &frmMainForm::cmdConnect_Click);
+    connect(cmdDisconnect, &QPushButton::clicked, this, &frmMainForm::cmdDisconnect_Click);
+    connect(cmdResetEthernet, &QPushButton::clicked, this, &frmMainForm::cmdResetEthernet_Click);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &frmMainForm::SSTab1_Click);
+    auto *tall = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), this);
+    tall->setContext(Qt::WindowShortcut);
+    connect(tall, &QShortcut::activated, this, &frmMainForm::Form_KeyPress);
+
+    m_link->setTimeoutSource([this] { return txtTimeout->text(); });
+    connect(m_link, &UnitLink::frameSent, this,
+            [this](const QByteArray &escaped) { Label2->setText(display_label2(escaped)); });
+    connect(m_link, &UnitLink::waitStarted, this, [this](bool withRepeatCaption) {
+        Label1->setText(QStringLiteral("*"));
+        Label3->setText(QStringLiteral("*"));
+        if (withRepeatCaption)
+            Label4->setText(QStringLiteral("*"));
+    });
+    connect(m_link, &UnitLink::replyShown, this, &frmMainForm::showReply);
+    connect(m_link, &UnitLink::timedOut, this, [this] { Label3->setText(QStringLiteral("T")); });
+    connect(m_link, &UnitLink::repeated, this, [this](int count) {
+        Label4->setText(QStringLiteral("Command Repeat ") + QString::number(count));
+    });
+
+    // Start-up: closed, every tab disabled, the hidden tabs hidden.
+    m_link->close();
+    txtCurrentIPAddress->setText(QStringLiteral("192.168.10.100"));
+    txtCurrentPort->setText(QStringLiteral("1243"));
+    lblVersion->setText(QStringLiteral("Version %1.%2.%3")
+                            .arg(NORVANTA_VERSION_MAJOR)
+                            .arg(NORVANTA_VERSION_MINOR)
+                            .arg(NORVANTA_VERSION_PATCH));
+    setCurrentTabQuietly(0);
+    setAllTabsEnabled(false);
+    for (int tab : {6, 7, 8})
+        setTabShown(tab, false);
+    m_disconnected = true;
+    setHeightTwips(kDesignHeightTwips);
+    placeWindow();
+    OptButID_Click(250);
+    DisableLabels();
+    txtSleepDelay->setText(QStringLiteral("10"));
+    SSTab1_Click();
+    m_timGetResponse->start(kPollMs);
+}
+
+frmMainForm::~frmMainForm()
+{
+    m_timGetResponse->stop();
+    m_timDisconnect->stop();
+}
+
+void frmMainForm::buildWindow()
+{
+    auto *central = new QWidget(this);
+    setCentralWidget(central);
+
+    auto *top = new QWidget(central);
+    top->setObjectName(QStringLiteral("topArea"));
+    top->setGeometry(0, 0, kWindowWidth, kDesignHeightTwips / kTwipsPerPixel);
+    auto *topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(8, 8, 8, 6);
+    topLayout->setSpacing(6);
+    topLayout->addWidget(buildConnectionRow());
+
+    auto *middle = new QHBoxLayout;
+    m_tabs = new QTabWidget(top);
+    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    for (Page *p : std::as_const(m_pages))
+        m_tabs->addTab(p, p->tabCaption());
+    middle->addWidget(m_tabs, 1);
+
+    auto *side = new QVBoxLayout;
+    cmdResetEthernet = makeButton(QStringLiteral("cmdResetEthernet"), QStringLiteral("Reset Ethernet\nProcessor"), top);
+    cmdResetEthernet->setEnabled(false);
+    cmdResetEthernet->setMinimumHeight(48);
+    cmdHelp = makeButton(QStringLiteral("cmdHelp"), QStringLiteral("Help"), top);
+    side->addSpacing(24);
+    side->addWidget(cmdResetEthernet);
+    side->addWidget(cmdHelp);
+    side->addStretch(1);
+    lblVersion = makeLabel(QStringLiteral("lblVersion"), QString(), top);
+    lblVersion->setAlignment(Qt::AlignCenter);
+    side->addWidget(lblVersion);
+    middle->addLayout(side);
+    topLayout->addLayout(middle, 1);
+
+    auto *fraMemoryBlock = new QGroupBox(QStringLiteral("Memory Read/Write Status"), top);
+    fraMemoryBlock->setObjectName(QStringLiteral("fraMemoryBlock"));
+    auto *memLayout = new QHBoxLayout(fraMemoryBlock);
+    memLayout->setContentsMargins(8, 2, 8, 4);
+    lblMemoryBlock = makeLabel(QStringLiteral("lblMemoryBlock"), QString(), fraMemoryBlock);
+    lblMemoryBlock->setMinimumHeight(18);
+    memLayout->addWidget(lblMemoryBlock);
+    topLayout->addWidget(fraMemoryBlock);
+
+    QWidget *status = buildStatusArea();
+    status->setParent(central);
+    status->setGeometry(0, kStatusTopTwips / kTwipsPerPixel, kWindowWidth,
+                        (kTallHeightTwips - kStatusTopTwips) / kTwipsPerPixel);
+    setFixedWidth(kWindowWidth);
+}
+
+QWidget *frmMainForm::buildConnectionRow()
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    fraIPAddress = new QGroupBox(QStringLiteral("Unit IP Address"), row);
+    fraIPAddress->setObjectName(QStringLiteral("fraIPAddress"));
+    auto *ip = new QGridLayout(fraIPAddress);
+    ip->addWidget(makeLabel(QStringLiteral("lblCurrentIPAddress"), QStringLiteral("IP Address:"), fraIPAddress), 0, 0);
+    txtCurrentIPAddress = makeBox(QStringLiteral("txtCurrentIPAddress"), QString(), fraIPAddress);
+    txtCurrentIPAddress->setMinimumWidth(120);
+    ip->addWidget(txtCurrentIPAddress, 0, 1);
+    ip->addWidget(makeLabel(QStringLiteral("lblPort"), QStringLiteral("Port:"), fraIPAddress), 0, 2);
+    txtCurrentPort = makeBox(QStringLiteral("txtCurrentPort"), QString(), fraIPAddress);
+    txtCurrentPort->setMaximumWidth(70);
+    ip->addWidget(txtCurrentPort, 0, 3);
+    ip->addWidget(makeLabel(QStringLiteral("lblTimeout"), QStringLiteral("Timeout (Secs):"), fraIPAddress), 0, 4);
+    txtTimeout = makeBox(QStringLiteral("txtTimeout"), QStringLiteral("3"), fraIPAddress);
+    txtTimeout->setMaximumWidth(50);
+    ip->addWidget(txtTimeout, 0, 5);
+    for (QLineEdit *box : {txtCurrentIPAddress, txtCurrentPort, txtTimeout})
+        selectAllOnFocus(box);
+    layout->addWidget(fraIPAddress);
+
+    auto *buttons = new QVBoxLayout;
+    cmdConnect = makeButton(QStringLiteral("cmdConnect"), QStringLiteral("Connect"), row);
+    cmdDisconnect = makeButton(QStringLiteral("cmdDisconnect"), QStringLiteral("Disconnect"), row);
+    for (QPushButton *b : {cmdConnect, cmdDisconnect}) {
+        b->setMinimumWidth(150);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+
+    fraRelayID = new QGroupBox(QStringLiteral("Relay ID"), row);
+    fraRelayID->setObjectName(QStringLiteral("fraRelayID"));
+    auto *ids = new QGridLayout(fraRelayID);
+    ids->setHorizontalSpacing(10);
+    int column = 0;
+    for (int index : kUnitOptions) {
+        const QString caption = index == 250 ? QStringLiteral("FA") : QString::number(index);
+        auto *label = makeLabel(QStringLiteral("lblRelayID_%1").arg(index), caption, fraRelayID);
+        label->setAlignment(Qt::AlignCenter);
+        auto *option = new QRadioButton(fraRelayID);
+        option->setObjectName(QStringLiteral("OptButID_%1").arg(index));
+        ids->addWidget(label, 0, column);
+        ids->addWidget(option, 1, column, Qt::AlignHCenter);
+        connect(option, &QRadioButton::clicked, this, [this, index] { OptButID_Click(index); });
+        OptButID.append(option);
+        ++column;
+    }
+    OptButID.first()->setChecked(true);
+    layout->addWidget(fraRelayID);
+
+    lblNotLoggedIn = makeLabel(QStringLiteral("lblNotLoggedIn"), QString(), row);
+    QFont bold = lblNotLoggedIn->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.15);
+    lblNotLoggedIn->setFont(bold);
+    lblNotLoggedIn->setAlignment(Qt::AlignCenter);
+    lblNotLoggedIn->setWordWrap(true);
+    lblNotLoggedIn->setMinimumWidth(170);
+    setStateCaption(QString(), kRed);
+    layout->addWidget(lblNotLoggedIn, 1);
+    return row;
+}
+
+QWidget *frmMainForm::buildStatusArea()
+{
+    auto *area = new QWidget;
+    area->setObjectName(QStringLiteral("statusArea"));
+    auto *layout = new QHBoxLayout(area);
+    layout->setContentsMargins(8, 4, 8, 8);
+
+    auto *fraCommandSent = new QGroupBox(QStringLiteral("Command Sent"), area);
+    fraCommandSent->setObjectName(QStringLiteral("fraCommandSent"));
+    auto *sent = new QVBoxLayout(fraCommandSent);
+    Label2 = makeLabel(QStringLiteral("Label2"), QStringLiteral("*"), fraCommandSent);
+    Label4 = makeLabel(QStringLiteral("Label4"), QStringLiteral("*"), fraCommandSent);
+    txtSleepDelay = makeBox(QStringLiteral("txtSleepDelay"), QString(), fraCommandSent);
+    txtSleepDelay->setMaximumWidth(60);
+    for (QLabel *l : {Label2, Label4}) {
+        l->setWordWrap(true);
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        sent->addWidget(l);
+    }
+    sent->addStretch(1);
+    sent->addWidget(txtSleepDelay);
+    layout->addWidget(fraCommandSent, 1);
+
+    auto *fraResponse = new QGroupBox(QStringLiteral("Response Received"), area);
+    fraResponse->setObjectName(QStringLiteral("fraResponse"));
+    auto *resp = new QVBoxLayout(fraResponse);
+    Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("*"), fraResponse);
+    Label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("*"), fraResponse);
+    for (QLabel *l : {Label1, Label3}) {
+        l->setWordWrap(true);
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        resp->addWidget(l, 1);
+    }
+    layout->addWidget(fraResponse, 2);
+    return area;
+}
+
+void frmMainForm::placeWindow()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect avail = screen->availableGeometry();
+    const int left = avail.left() + (avail.width() - width()) / 2;
+    const int top = avail.top() + (avail.height() - height()) / 2 - kRaiseTwips / kTwipsPerPixel;
+    // Raised as designed, but never above the top of the screen.
+    move(left, std::max(top, avail.top()));
+}
+
+void frmMainForm::setHeightTwips(int twips)
+{
+    setFixedHeight(twips / kTwipsPerPixel);
+}
+
+void frmMainForm::Form_KeyPress()
+{
+    setHeightTwips(heightTwips() < 10000 ? kTallHeightTwips : kDesignHeightTwips);
+}
+
+void frmMainForm::closeEvent(QCloseEvent *event)
+{
+    m_timGetResponse->stop();
+    m_timDisconnect->stop();
+    for (Page *p : std::as_const(m_pages))
+        p->stopLiveUpdates();
+    m_link->close();
+    QMainWindow::closeEvent(event);
+}
+
+template <typename T> T *frmMainForm::named(const QString &name) const
+{
+    return findChild<T *>(name);
+}
+
+void frmMainForm::setNamedEnabled(const QStringList &names, bool enabled)
+{
+    for (const QString &name : names)
+        if (auto *w = named<QWidget>(name))
+            w->setEnabled(enabled);
+}
+
+void frmMainForm::setStateCaption(const QString &text, const QColor &colour)
+{
+    lblNotLoggedIn->setText(text);
+    m_stateColour = colour;
+    // Every colour group, so a disabled label still shows the state.
+    QPalette p = lblNotLoggedIn->palette();
+    p.setColor(QPalette::All, QPalette::WindowText, colour);
+    lblNotLoggedIn->setPalette(p);
+}
+
+void frmMainForm::setButtonFace(QPushButton *button, std::optional<QColor> colour)
+{
+    QPalette p = QApplication::palette(button);
+    if (colour)
+        p.setColor(QPalette::All, QPalette::Button, *colour);
+    button->setPalette(p);
+}
+
+void frmMainForm::setMemoryStatus(const QString &text)
+{
+    lblMemoryBlock->setText(text);
+}
+
+QString frmMainForm::display_label2(const QByteArray &escapedPayload)
+{
+    QString text = QStringLiteral("10 02");
+    if (!escapedPayload.isEmpty())
+        text += QLatin1Char(' ') + QString::fromLatin1(frame::spacedHex(escapedPayload));
+    return text + QStringLiteral(" 10 03");
+}
+
+void frmMainForm::showReply(const QByteArray &frame)
+{
+    const QString count = QLatin1Char(' ') + QString::number(frame.size());
+    QString dec = count + QStringLiteral(" bytes received (Decimal) =>  ");
+    QString hex = count + QStringLiteral(" bytes received (Hex) =>  ");
+    const qsizetype shown = std::min<qsizetype>(frame.size(), kCaptionBytes);
+    for (qsizetype i = 0; i < shown; ++i) {
+        const auto b = static_cast<quint8>(frame.at(i));
+        dec += QLatin1Char(' ') + QString::number(b) + QLatin1Char(' ');
+        hex += QStringLiteral("%1  ").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    if (shown < frame.size()) {
+        dec += QStringLiteral("...");
+        hex += QStringLiteral("...");
+    }
+    Label1->setText(dec);
+    Label3->setText(hex);
+}
+
+void frmMainForm::setCurrentTabQuietly(int index)
+{
+    const QSignalBlocker block(m_tabs);
+    m_tabs->setCurrentIndex(index);
+}
+
+void frmMainForm::setAllTabsEnabled(bool enabled)
+{
+    const int current = m_tabs->currentIndex();
+    const QSignalBlocker blockTabs(m_tabs);
+    const QSignalBlocker blockBar(m_tabs->tabBar());
+    for (int i = 0; i < m_tabs->count(); ++i)
+        // A hidden tab stays disabled, so no key or wheel reaches it.
+        m_tabs->tabBar()->setTabEnabled(i, enabled && m_tabs->tabBar()->isTabVisible(i));
+    m_tabs->setCurrentIndex(current);
+}
+
+void frmMainForm::setTabShown(int index, bool shown)
+{
+    if (index < 0 || index >= m_tabs->count())
+        return;
+    const int current = m_tabs->currentIndex();
+    const QSignalBlocker blockTabs(m_tabs);
+    const QSignalBlocker blockBar(m_tabs->tabBar());
+    QTabBar *bar = m_tabs->tabBar();
+    if (!shown)
+        bar->setTabEnabled(index, false);
+    bar->setTabVisible(index, shown);
+    // A tab shown again takes the state of the others.
+    if (shown) {
+        bool othersEnabled = false;
+        for (int i = 0; i < bar->count(); ++i)
+            if (i != index && bar->isTabVisible(i))
+                othersEnabled = othersEnabled || bar->isTabEnabled(i);
+        bar->setTabEnabled(index, othersEnabled);
+    }
+    m_tabs->setCurrentIndex(current == index && !shown ? 0 : current);
+}
+
+void frmMainForm::OptButID_Click(int index)
+{
+    for (qsizetype i = 0; i < OptButID.size(); ++i)
+        if (kUnitOptions[i] == index)
+            OptButID[i]->setChecked(true);
+    m_link->selectUnitId(index);
+}
+
+void frmMainForm::selectUnitOption(int index)
+{
+    OptButID_Click(index);
+}
+
+void frmMainForm::DisableLabels()
+{
+    for (QLabel *l : findChildren<QLabel *>())
+        l->setEnabled(false);
+    setNamedEnabled({QStringLiteral("cmdChaskeyGen_0"), QStringLiteral("cmdChaskeyGen_1"),
+                     QStringLiteral("cmdChaskeyGen_2")},
+                    false);
+    setNamedEnabled({QStringLiteral("fraMemoryBlock")}, true);
+}
+
+void frmMainForm::EnableLabels(const QString &containerName)
+{
+    for (QLabel *l : findChildren<QLabel *>()) {
+        QWidget *container = l->parentWidget();
+        if (!container)
+            continue;
+        // A label lying directly on a page lies on the tab control.
+        const QString name = qobject_cast<Page *>(container) ? m_tabs->objectName() : container->objectName();
+        if (name == containerName)
+            l->setEnabled(true);
+    }
+    setNamedEnabled({QStringLiteral("fraMemoryBlock")}, true);
+}
+
+void frmMainForm::clearPageFields()
+{
+    for (Page *p : std::as_const(m_pages))
+        p->clearFields();
+}
+
+void frmMainForm::SSTab1_Click()
+{
+    for (Page *p : std::as_const(m_pages))
+        p->stopLiveUpdates();
+    for (QGroupBox *frame : findChildren<QGroupBox *>())
+        frame->setEnabled(false);
+    fraIPAddress->setEnabled(m_disconnected);
+    setNamedEnabled({QStringLiteral("fraMemoryBlock"), QStringLiteral("fraCommandSent"),
+                     QStringLiteral("fraResponse")},
+                    true);
+    if (Page *p = m_pages.value(m_tabs->currentIndex())) {
+        const QStringList frames = p->framesToEnable();
+        setNamedEnabled(frames, true);
+        if (!frames.isEmpty())
+            if (auto *focus = named<QWidget>(p->focusOnTabChange()))
+                focus->setFocus();
+    }
+    fraRelayID->setEnabled(true);
+}
+
+void frmMainForm::cmdConnect_Click()
+{
+    m_timDisconnect->stop();
+    m_link->connectToUnit(txtCurrentIPAddress->text(), txtCurrentPort->text());
+    for (QLabel *l : {Label1, Label2, Label3})
+        l->setText(QStringLiteral("*"));
+    OptButID_Click(250);
+    fraIPAddress->setEnabled(false);
+    cmdConnect->setEnabled(false);
+    m_timGetResponse->start();
+    m_loggedIn = false;
+    m_disconnectDone = false;
+    m_disconnected = false;
+    // A port matched on an earlier unit means nothing for this one.
+    m_connectedPort = 0;
+    cmdDisconnect->setText(QStringLiteral("Disconnect"));
+    setButtonFace(cmdDisconnect, std::nullopt);
+}
+
+void frmMainForm::timGetResponse_Timer()
+{
+    // The error branch below waits while serving events; a tick inside it
+    // must not start the branch again.
+    if (m_inErrorWait)
+        return;
+    m_stateColour = kRed;
+    const int state = m_link->socketState();
+    switch (state) {
+    case UnitLink::Closed:
+        setStateCaption(QStringLiteral("Socket is closed"), kGreen);
+        cmdConnect->setText(QStringLiteral("Connect"));
+        setButtonFace(cmdConnect, std::nullopt);
+        break;
+    case UnitLink::Open: setStateCaption(QStringLiteral("Socket is open"), kRed); break;
+    case UnitLink::Listening: setStateCaption(QStringLiteral("Socket is listening"), kRed); break;
+    case UnitLink::Pending: setStateCaption(QStringLiteral("Socket connection pending"), kRed); break;
+    case UnitLink::Resolving: setStateCaption(QStringLiteral("Socket resolving host"), kRed); break;
+    case UnitLink::Resolved: setStateCaption(QStringLiteral("Socket host resolved"), kRed); break;
+    case UnitLink::Connecting:
+        setStateCaption(QStringLiteral("Socket is connecting"), kRed);
+        cmdConnect->setText(QStringLiteral("Connect"));
+        setButtonFace(cmdConnect, std::nullopt);
+        break;
+    case UnitLink::Connected: {
+        setStateCaption(QStringLiteral("Socket is connected"), kGreen);
+        static const char *const kCaptions[] = {"Connected Port A", "Connected Port B", "Connected Port C"};
+        QString caption = QStringLiteral("Connected");
+        for (int i = 0; i < 3; ++i) {
+            auto *port = named<QLineEdit>(QStringLiteral("txtTcpControlPort_%1").arg(i));
+            if (port && port->text() == txtCurrentPort->text()) {
+                caption = QString::fromLatin1(kCaptions[i]);
+                m_connectedPort = i + 1;
+                break;
+            }
+        }
+        cmdConnect->setText(caption);
+        setButtonFace(cmdConnect, kGreen);
+        EnableLabels(QStringLiteral("fraRelayID"));
+        break;
+    }
+    case UnitLink::ClosedByFarEnd:
+        setStateCaption(QStringLiteral("Port closed by far end"), kRed);
+        setButtonFace(cmdConnect, std::nullopt);
+        cmdDisconnect_Click();
+        cmdDisconnect->setText(QStringLiteral("Timeout Disconnected"));
+        setButtonFace(cmdDisconnect, kOrange);
+        break;
+    case UnitLink::Error:
+        setStateCaption(QStringLiteral("Socket error"), kRed);
+        cmdConnect->setText(QStringLiteral("Connect"));
+        setButtonFace(cmdConnect, kRed);
+        m_prompts.beep();
+        m_inErrorWait = true;
+        WaitMilliseconds(1000);
+        m_inErrorWait = false;
+        setButtonFace(cmdConnect, std::nullopt);
+        cmdDisconnect_Click();
+        break;
+    default:
+        setStateCaption(QStringLiteral("Socket state unknown"), kRed);
+        cmdConnect->setText(QStringLiteral("Connect"));
+        setButtonFace(cmdConnect, std::nullopt);
+        break;
+    }
+
+    if (m_link->socketState() == UnitLink::Connected) {
+        if (!m_readButtonArmed)
+            setNamedEnabled({QStringLiteral("cmdReadNetworkSettings")}, true);
+        m_readButtonArmed = true;
+    } else {
+        setNamedEnabled({QStringLiteral("cmdReadNetworkSettings"), QStringLiteral("cmdWriteNetworkSettings"),
+                         QStringLiteral("cmdResetEthernet")},
+                        false);
+    }
+}
+
+void frmMainForm::cmdDisconnect_Click()
+{
+    for (Page *p : std::as_const(m_pages))
+        p->stopLiveUpdates();
+    m_timGetResponse->stop();
+    m_timGetResponse->setInterval(kPollAfterDisconnectMs);
+    m_link->resetTimeoutInterval();
+    m_link->close();
+    m_disconnectDone = true;
+
+    cmdConnect->setEnabled(true);
+    cmdConnect->setText(QStringLiteral("Connect"));
+    setStateCaption(QString(), m_stateColour);
+    setButtonFace(cmdConnect, std::nullopt);
+
+    setNamedEnabled({QStringLiteral("cmdReadNetworkSettings"), QStringLiteral("cmdWriteNetworkSettings"),
+                     QStringLiteral("cmdWriteTCPPortPriv"), QStringLiteral("cmdWriteWBISettings"),
+                     QStringLiteral("cmdResetEthernet"), QStringLiteral("cmdReadChannelNames"),
+                     QStringLiteral("cmdWriteChannelNames"), QStringLiteral("cmdReadMacroTriggers"),
+                     QStringLiteral("cmdWriteMacroTriggers")},
+                    false);
+    m_disconnected = true;
+    for (Page *p : std::as_const(m_pages))
+        p->onDisconnect();
+
+    setNamedEnabled({QStringLiteral("fraFixedIPSettings")}, false);
+    fraIPAddress->setEnabled(true);
+    setNamedEnabled({QStringLiteral("fraNetworkSettings"), QStringLiteral("fraTCPports"), QStringLiteral("fraARP"),
+                     QStringLiteral("fraTcpControlSettings"), QStringLiteral("fraSnmpSettings"),
+                     QStringLiteral("fraArmButtons"), QStringLiteral("fraSecuritySettings"),
+                     QStringLiteral("fraInletNames"), QStringLiteral("fraOutletNames"),
+                     QStringLiteral("fraMacroTrigger"), QStringLiteral("fraMiscOptions"),
+                     QStringLiteral("fraOledTimeout"), QStringLiteral("fraUnitID"), QStringLiteral("cmdUnitID")},
+                    false);
+    m_loggedIn = false;
+    setNamedEnabled({QStringLiteral("lblObtainIPAddress"), QStringLiteral("lblNetBiosName"),
+                     QStringLiteral("lblUnitLocation"), QStringLiteral("lblUnitName"),
+                     QStringLiteral("lblOledTimeoutText"), QStringLiteral("lblArmButtonsEnable"),
+                     QStringLiteral("lblUnitID"), QStringLiteral("lblIPonOLED"),
+                     QStringLiteral("lblWebSecurityEnable")},
+                    false);
+
+    if (m_tabs->currentIndex() != 0)
+        m_tabs->setCurrentIndex(0);
+    setAllTabsEnabled(false);
+    setTabShown(6, false);
+    setTabShown(7, false);
+    m_readButtonArmed = false;
+
+    clearPageFields();
+    DisableLabels();
+    BusyCursor::restore();
+}
+
+void frmMainForm::timDisconnect_Timer()
+{
+    cmdDisconnect_Click();
+}
+
+void frmMainForm::cmdResetEthernet_Click()
+{
+    const auto sent = m_link->sendResetEthernet();
+    if (!sent)
+        return;
+    Label2->setText(QString::fromLatin1(frame::spacedHex(*sent)));
+    Label1->setText(QStringLiteral("?"));
+    Label3->setText(QStringLiteral("?"));
+    m_timDisconnect->start();
+}

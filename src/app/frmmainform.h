@@ -1,0 +1,125 @@
+#pragma once
+
+#include "link/pagehost.h"
+
+#include <QColor>
+#include <QList>
+#include <QMainWindow>
+#include <optional>
+
+class Page;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTimer;
+
+// The start window: the connection, the unit-ID selector, the tabbed pages
+// and the boxes through which every frame sent and received is shown.
+class frmMainForm : public QMainWindow, public PageHost
+{
+    Q_OBJECT
+public:
+    static constexpr int kTwipsPerPixel = 15;
+    static constexpr int kDesignHeightTwips = 8490;
+    static constexpr int kTallHeightTwips = 11340;
+    static constexpr int kTabCount = 9;
+
+    explicit frmMainForm(Prompts &prompts, QWidget *parent = nullptr);
+    ~frmMainForm() override;
+
+    // PageHost
+    UnitLink &link() override { return *m_link; }
+    Prompts &prompts() override { return m_prompts; }
+    bool LoggedIn() const override { return m_loggedIn; }
+    void CheckPassword() override { m_loggedIn = true; }
+    bool Disconnected() const override { return m_disconnected; }
+    bool DisconnectDone() const override { return m_disconnectDone; }
+    void setMemoryStatus(const QString &text) override;
+    void EnableLabels(const QString &containerName) override;
+    void setAllTabsEnabled(bool enabled) override;
+    void setTabShown(int index, bool shown) override;
+    void selectUnitOption(int index) override;
+    QString UnitTypeCode() const override { return m_unitTypeCode; }
+    void setUnitTypeCode(const QString &code) override { m_unitTypeCode = code; }
+    int ConnectedPort() const override { return m_connectedPort; }
+
+    // Handlers, public so that other windows and the tests can run them.
+    void cmdConnect_Click();
+    void cmdDisconnect_Click();
+    void cmdResetEthernet_Click();
+    void timGetResponse_Timer();
+    void timDisconnect_Timer();
+    void SSTab1_Click();
+    void OptButID_Click(int index);
+    void Form_KeyPress();
+
+    void DisableLabels();
+    // Empties the fields of every page.
+    void clearPageFields();
+
+    Page *page(int tab) const { return m_pages.value(tab); }
+    QTabWidget *tabs() const { return m_tabs; }
+    QTimer *pollTimer() const { return m_timGetResponse; }
+    QTimer *disconnectTimer() const { return m_timDisconnect; }
+    bool readButtonArmed() const { return m_readButtonArmed; }
+    QColor stateCaptionColour() const { return m_stateColour; }
+
+    int heightTwips() const { return height() * kTwipsPerPixel; }
+    void setHeightTwips(int twips);
+
+    static QString display_label2(const QByteArray &escapedPayload);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildWindow();
+    QWidget *buildConnectionRow();
+    QWidget *buildStatusArea();
+    void placeWindow();
+    void setStateCaption(const QString &text, const QColor &colour);
+    void setButtonFace(QPushButton *button, std::optional<QColor> colour);
+    void setCurrentTabQuietly(int index);
+    template <typename T> T *named(const QString &name) const;
+    void setNamedEnabled(const QStringList &names, bool enabled);
+    void showReply(const QByteArray &frame);
+
+    Prompts &m_prompts;
+    UnitLink *m_link;
+    QList<Page *> m_pages;
+
+    QGroupBox *fraIPAddress = nullptr;
+    QLineEdit *txtCurrentIPAddress = nullptr;
+    QLineEdit *txtCurrentPort = nullptr;
+    QLineEdit *txtTimeout = nullptr;
+    QPushButton *cmdConnect = nullptr;
+    QPushButton *cmdDisconnect = nullptr;
+    QGroupBox *fraRelayID = nullptr;
+    QList<QRadioButton *> OptButID;
+    QTabWidget *m_tabs = nullptr;
+    QPushButton *cmdResetEthernet = nullptr;
+    QPushButton *cmdHelp = nullptr;
+    QLabel *lblMemoryBlock = nullptr;
+    QLabel *lblVersion = nullptr;
+    QLabel *lblNotLoggedIn = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLineEdit *txtSleepDelay = nullptr;
+
+    QTimer *m_timGetResponse;
+    QTimer *m_timDisconnect;
+
+    bool m_loggedIn = false;
+    bool m_disconnected = true;
+    bool m_disconnectDone = false;
+    bool m_readButtonArmed = false;
+    bool m_inErrorWait = false;
+    int m_connectedPort = 0;
+    QString m_unitTypeCode;
+    QColor m_stateColour;
+};
