@@ -1,0 +1,254 @@
+#include "link/ansicodec.h"
+#include "link/frameassembler.h"
+#include "link/framecodec.h"
+#include "link/hexhelpers.h"
+#include "link/unitlink.h"
+
+#include <QTest>
+
+using namespace FunctionsAndSubs;
+
+namespace {
+
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+} // namespace
+
+class TestLink : public QObject
+{
+    Q_OBJECT
+private slots:
+    void escapeAndChecksum_data();
+    void escapeAndChecksum();
+    void stripEscape_data();
+    void stripEscape();
+    void frameHead();
+    void assemblerAtEverySplitPoint();
+    void assemblerCases_data();
+    void assemblerCases();
+    void assemblerQuietFrame();
+    void assemblerOverflow();
+    void denial_data();
+    void denial();
+    void timeoutField_data();
+    void timeoutField();
+    void hexHelpers();
+    void normalizeAndParse_data();
+    void normalizeAndParse();
+    void ansiRoundTrip();
+};
+
+void TestLink::escapeAndChecksum_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QByteArray>("frame");
+    QTest::newRow("ethernet reset") << hex("FB 1F 03 00") << hex("10 02 FB 1F 03 00 1D 10 03");
+    QTest::newRow("data byte 0x10 doubled, counted once")
+        << hex("FB 11 00 20 10") << hex("10 02 FB 11 00 20 10 10 3C 10 03");
+    QTest::newRow("checksum 0x10 doubled") << hex("01 11 00 EE 10") << hex("10 02 01 11 00 EE 10 10 10 10 10 03");
+    QTest::newRow("empty payload") << QByteArray() << hex("10 02 00 10 03");
+}
+
+void TestLink::escapeAndChecksum()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(QByteArray, frame);
+    QCOMPARE(frame::build(payload), frame);
+    QByteArray p = payload;
+    frame::AddChecksumAndEscape(p);
+    QCOMPARE(frame::wrap(p), frame);
+}
+
+void TestLink::stripEscape_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<QByteArray>("collapsed");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+    QTest::newRow("pair") << hex("10 10") << hex("10");
+    QTest::newRow("three") << hex("10 10 10") << hex("10 10");
+    QTest::newRow("four") << hex("10 10 10 10") << hex("10 10");
+    QTest::newRow("frame start kept") << hex("10 02 41") << hex("10 02 41");
+    QTest::newRow("read reply") << hex("10 02 FB 11 00 20 10 10 41 42") << hex("10 02 FB 11 00 20 10 41 42");
+}
+
+void TestLink::stripEscape()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(QByteArray, collapsed);
+    QCOMPARE(frame::collapse(raw), collapsed);
+}
+
+void TestLink::frameHead()
+{
+    QCOMPARE(frame::head(hex("FB 11 00 20 10")), hex("10 02 FB 11 00 20 10 10"));
+    QCOMPARE(frame::spacedHex(hex("0A FF")), QByteArray("0A FF"));
+}
+
+void TestLink::assemblerAtEverySplitPoint()
+{
+    // A read reply with a doubled data DLE and a doubled DLE checksum.
+    const QByteArray reply = hex("10 02 FB 11 00 20 02 10 10 FD 10 10 10 03");
+    for (qsizetype cut = 0; cut <= reply.size(); ++cut) {
+        FrameAssembler a;
+        QList<QByteArray> frames = a.feed(reply.left(cut));
+        frames += a.feed(reply.mid(cut));
+        QCOMPARE(frames.size(), 1);
+        QCOMPARE(frames.first(), reply);
+        QVERIFY(!a.hasPartial());
+    }
+}
+
+void TestLink::assemblerCases_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QList<QByteArray>>("frames");
+    QTest::addColumn<bool>("partial");
+    const QByteArray a = hex("10 02 FA 41 01 02 3E 10 03");
+    const QByteArray b = hex("10 02 FB 12 00 20 01 41 6F 10 03");
+    QTest::newRow("two frames in one segment") << a + b << QList<QByteArray>{a, b} << false;
+    QTest::newRow("garbage before the frame is dropped") << hex("FF 00 10") + a << QList<QByteArray>{a} << false;
+    QTest::newRow("a frame that never ends") << hex("10 02 FA 41 01 02") << QList<QByteArray>{} << true;
+    QTest::newRow("a broken frame is dropped at the next start")
+        << hex("10 02 FA 41") + a << QList<QByteArray>{a} << false;
+    QTest::newRow("escaped DLE before ETX is data") << hex("10 02 FA 10 10 03 10 03")
+                                                     << QList<QByteArray>{hex("10 02 FA 10 10 03 10 03")} << false;
+}
+
+void TestLink::assemblerCases()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QList<QByteArray>, frames);
+    QFETCH(bool, partial);
+    FrameAssembler asm_;
+    QCOMPARE(asm_.feed(input), frames);
+    QCOMPARE(asm_.hasPartial(), partial);
+}
+
+void TestLink::assemblerQuietFrame()
+{
+    // A 0x10 checksum the unit forgot to double: DLE DLE ETX reads as an
+    // escaped DLE and a plain ETX, so only a quiet gap can end it.
+    const QByteArray undoubled = hex("10 02 01 11 00 EE 10 10 41 10 10 03");
+    FrameAssembler a;
+    QVERIFY(a.feed(undoubled).isEmpty());
+    QVERIFY(a.quietFrameCandidate());
+    QCOMPARE(a.takeQuietFrame(), undoubled);
+    QVERIFY(!a.hasPartial());
+
+    FrameAssembler b;
+    b.feed(hex("10 02 01 11 00"));
+    QVERIFY(!b.quietFrameCandidate());
+    QVERIFY(b.takeQuietFrame().isEmpty());
+}
+
+void TestLink::assemblerOverflow()
+{
+    FrameAssembler a;
+    a.feed(hex("10 02") + QByteArray(FrameAssembler::kMaxBuffer, 'x'));
+    QVERIFY(a.takeOverflow());
+    QVERIFY(!a.hasPartial());
+    const QByteArray f = hex("10 02 FA 41 3B 10 03");
+    QCOMPARE(a.feed(f), QList<QByteArray>{f});
+}
+
+void TestLink::denial_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("denied");
+    QTest::newRow("short denial of a read") << hex("FB 11 00 20 10") << hex("10 02 FB 11 16 22 10 03") << true;
+    QTest::newRow("short denial, DLE checksum") << hex("FA 10 10") << hex("10 02 E9 11 16 10 10 10 03") << true;
+    QTest::newRow("two-byte command, data begins 0x16")
+        << hex("FA 41") << hex("10 02 FA 41 16 00 00 51 10 03") << false;
+    QTest::newRow("two-byte command, denied") << hex("FA 41") << hex("10 02 FA 41 16 51 10 03") << true;
+    QTest::newRow("third payload byte 0x16, whole echo") << hex("FA 82 16") << hex("10 02 FA 82 16 92 10 03")
+                                                        << false;
+    QTest::newRow("read of 0x16xx answered") << hex("FB 11 16 00 01")
+                                             << hex("10 02 FB 11 16 00 01 41 6C 10 03") << false;
+    QTest::newRow("too short") << hex("FA 41") << hex("10 02 FA 41 16 10 03") << false;
+}
+
+void TestLink::denial()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, denied);
+    QCOMPARE(UnitLink::isDenial(reply, payload), denied);
+}
+
+void TestLink::timeoutField_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("ms");
+    QTest::newRow("3") << "3" << 3000;
+    QTest::newRow("leading blanks") << "  5" << 5000;
+    QTest::newRow("fraction") << "2.5" << 2500;
+    QTest::newRow("stops at junk") << "4s" << 4000;
+    QTest::newRow("600 is the most") << "600" << 600000;
+    QTest::newRow("beyond 600") << "601" << -1;
+    QTest::newRow("zero") << "0" << -1;
+    QTest::newRow("negative") << "-3" << -1;
+    QTest::newRow("empty") << "" << -1;
+    QTest::newRow("letters") << "abc" << -1;
+    QTest::newRow("rounds to nothing") << "0.0001" << -1;
+}
+
+void TestLink::timeoutField()
+{
+    QFETCH(QString, text);
+    QFETCH(int, ms);
+    const auto parsed = UnitLink::parseTimeout(text);
+    QCOMPARE(parsed.value_or(-1), ms);
+}
+
+void TestLink::hexHelpers()
+{
+    QCOMPARE(StringToHex(QByteArray()), QString());
+    QCOMPARE(StringToHex(hex("10 FF")), QStringLiteral("10FF"));
+    QCOMPARE(CharToHex(hex("0A FF")), QStringLiteral("0A"));
+    QCOMPARE(ByteToHex(0), QStringLiteral("00"));
+    QCOMPARE(ByteToHex(10), QStringLiteral("0A"));
+    QCOMPARE(ByteToHex(255), QStringLiteral("FF"));
+}
+
+void TestLink::normalizeAndParse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("normalized");
+    QTest::addColumn<int>("byte");
+    QTest::newRow("3F") << "3F" << "3F" << 0x3F;
+    QTest::newRow("lower case") << "3f" << "3F" << 0x30;
+    QTest::newRow("one digit") << "7" << "00" << 0x77;
+    QTest::newRow("empty") << "" << "00" << 0;
+    QTest::newRow("no hex digit") << "3G" << "00" << 0x30;
+    QTest::newRow("blank and A") << " A" << "00" << 0x0A;
+    QTest::newRow("three digits") << "1A2" << "00" << 0x12;
+    QTest::newRow("letters") << "XY" << "00" << 0;
+}
+
+void TestLink::normalizeAndParse()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, normalized);
+    QFETCH(int, byte);
+    QCOMPARE(NormalizeHexPair(text), normalized);
+    QCOMPARE(int(HexPairToByte(text)), byte);
+    // What the user meant, in either case.
+    QCOMPARE(int(HexPairToByte(NormalizeHexPair(text))), normalized == "00" ? 0 : int(text.toUpper().toUInt(nullptr, 16)));
+}
+
+void TestLink::ansiRoundTrip()
+{
+    QByteArray all;
+    for (int i = 0; i < 256; ++i)
+        all.append(static_cast<char>(i));
+    QCOMPARE(ansi::fromUnicode(ansi::toUnicode(all)), all);
+    QCOMPARE(ansi::toUnicode(hex("80 FF E9")), QStringLiteral("\u20ACÿé"));
+    QCOMPARE(ansi::fromUnicode(QStringLiteral("a\u4E2Db\U0001F600")), QByteArray("a?b?"));
+}
+
+QTEST_GUILESS_MAIN(TestLink)
+#include "tst_link.moc"
