@@ -20,6 +20,15 @@ quint8 byteAt(const QByteArray &b, qsizetype i)
     return static_cast<quint8>(b.at(i));
 }
 
+// Collapses the body apart from the closing DLE ETX, so that a 0x10
+// checksum the unit forgot to double keeps its place.
+QByteArray collapseReply(const QByteArray &reply)
+{
+    if (!reply.endsWith(QByteArrayView("\x10\x03", 2)))
+        return frame::collapse(reply);
+    return frame::collapse(reply.chopped(2)) + QByteArray("\x10\x03", 2);
+}
+
 } // namespace
 
 UnitLink::UnitLink(Prompts *prompts, QObject *parent)
@@ -133,8 +142,8 @@ bool UnitLink::isDenial(const QByteArray &reply, const QByteArray &payload)
 std::optional<QByteArray> UnitLink::replyData(int payloadLength, int count) const
 {
     const qsizetype start = 2 + payloadLength;
-    // The data must still be followed by at least DLE ETX.
-    if (payloadLength < 0 || count < 0 || m_collapsed.size() < start + count + 2)
+    // The data must still be followed by the checksum and DLE ETX.
+    if (payloadLength < 0 || count < 0 || m_collapsed.size() < start + count + 3)
         return std::nullopt;
     return m_collapsed.mid(start, count);
 }
@@ -296,7 +305,7 @@ void UnitLink::SendCommand(QByteArray &payload)
     }
     m_timeout->stop();
     if (CommandOK)
-        m_collapsed = frame::collapse(m_reply);
+        m_collapsed = collapseReply(m_reply);
     m_busy = false;
 }
 
@@ -319,7 +328,7 @@ bool UnitLink::SendCommandNoRetry(QByteArray &payload)
     if (outcome == Outcome::Timeout)
         emit timedOut();
     if (outcome == Outcome::Frame)
-        m_collapsed = frame::collapse(m_reply);
+        m_collapsed = collapseReply(m_reply);
     m_busy = false;
     return outcome == Outcome::Frame;
 }

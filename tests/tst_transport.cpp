@@ -1,0 +1,427 @@
+#include "link/framecodec.h"
+#include "link/unitlink.h"
+#include "sim/simulatedunit.h"
+#include "support/recordingprompts.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using Fault = SimulatedUnit::Fault;
+using FaultKind = SimulatedUnit::FaultKind;
+using Proc = SimulatedUnit::Processor;
+
+namespace {
+
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+QByteArray readPayload(quint8 address, quint16 at, quint8 count)
+{
+    QByteArray p;
+    p.append(char(address)).append(char(0x11)).append(char(at >> 8)).append(char(at & 0xFF)).append(char(count));
+    return p;
+}
+
+} // namespace
+
+class TestTransport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void acceptedFirstTime();
+    void faultsThatEndWell_data();
+    void faultsThatEndWell();
+    void fourBadReplies();
+    void denial();
+    void serialNumberRule_data();
+    void serialNumberRule();
+    void unitIdRule_data();
+    void unitIdRule();
+    void oneWireNotSupported();
+    void undoubledChecksum();
+    void timeoutUsesFieldAtEachArming();
+    void lateReplyIsNotTakenForTheNext();
+    void disconnectDuringWait();
+    void farEndCloseDuringWait();
+    void busyRefusesSecondCommand();
+    void notConnected();
+    void noRetry();
+    void badPortText_data();
+    void badPortText();
+    void resetEthernet();
+
+private:
+    void fillMemory();
+    QByteArray runRead(quint16 at = 0x0020, quint8 count = 16);
+
+    std::unique_ptr<SimulatedUnit> sim;
+    std::unique_ptr<RecordingPrompts> prompts;
+    std::unique_ptr<UnitLink> link;
+    QString timeoutText;
+};
+
+void TestTransport::init()
+{
+    sim = std::make_unique<SimulatedUnit>();
+    QVERIFY(sim->listen());
+    prompts = std::make_unique<RecordingPrompts>();
+    link = std::make_unique<UnitLink>(prompts.get());
+    timeoutText = QStringLiteral("1");
+    link->setTimeoutSource([this] { return timeoutText; });
+    link->connectToUnit(QStringLiteral("127.0.0.1"), QString::number(sim->port()));
+    QTRY_VERIFY(link->isConnected());
+    QTRY_VERIFY(sim->hasClient());
+    fillMemory();
+}
+
+void TestTransport::cleanup()
+{
+    link.reset();
+    prompts.reset();
+    sim.reset();
+}
+
+void TestTransport::fillMemory()
+{
+    QByteArray &mem = sim->memory(Proc::Display);
+    for (int i = 0; i < 16; ++i)
+        mem[0x20 + i] = char(0x41 + i);
+    mem[0x22] = char(0x10); // a data DLE, doubled on the wire
+}
+
+QByteArray TestTransport::runRead(quint16 at, quint8 count)
+{
+    QByteArray p = readPayload(251, at, count);
+    link->SendCommand(p);
+    if (link->commandOK() != 1)
+        return {};
+    return link->replyData(5, count).value_or(QByteArray("short"));
+}
+
+void TestTransport::acceptedFirstTime()
+{
+    QSignalSpy sent(link.get(), &UnitLink::frameSent);
+    const QByteArray data = runRead();
+    QCOMPARE(link->commandOK(), 1);
+    QCOMPARE(data, sim->memory(Proc::Display).mid(0x20, 16));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sim->received().size(), 1);
+    QCOMPARE(sim->received().first().raw, link->sentFrame());
+    QVERIFY(prompts->shown.isEmpty());
+    // Asking for more data than the reply holds is a failure, not garbage.
+    QVERIFY(!link->replyData(5, 17).has_value());
+}
+
+void TestTransport::faultsThatEndWell_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("sends");
+    QTest::addColumn<int>("repeats");
+    QTest::newRow("one bad reply, then good") << int(FaultKind::BadReply) << 2 << 1;
+    QTest::newRow("reply from another address") << int(FaultKind::WrongAddress) << 2 << 1;
+    QTest::newRow("reply split into pieces") << int(FaultKind::Split) << 1 << 0;
+    QTest::newRow("stale frame before the reply") << int(FaultKind::StaleBefore) << 2 << 1;
+    QTest::newRow("late but within the time-out") << int(FaultKind::Late) << 1 << 0;
+}
+
+void TestTransport::faultsThatEndWell()
+{
+    QFETCH(int, kind);
+    QFETCH(int, sends);
+    QFETCH(int, repeats);
+    Fault f{FaultKind(kind)};
+    f.pieces = 4;
+    f.pauseMs = 40;
+    f.address = 5;
+    sim->addFault(f);
+    QSignalSpy repeated(link.get(), &UnitLink::repeated);
+    const QByteArray data = runRead();
+    QCOMPARE(link->commandOK(), 1);
+    QCOMPARE(data, sim->memory(Proc::Display).mid(0x20, 16));
+    QTRY_COMPARE(sim->received().size(), sends);
+    QCOMPARE(repeated.size(), repeats);
+    QVERIFY(prompts->shown.isEmpty());
+}
+
+void TestTransport::fourBadReplies()
+{
+    sim->addFault({FaultKind::BadReply, 4});
+    QSignalSpy repeated(link.get(), &UnitLink::repeated);
+    runRead();
+    QCOMPARE(link->commandOK(), 0);
+    QCOMPARE(sim->received().size(), 4);
+    QCOMPARE(repeated.size(), 4);
+    QCOMPARE(repeated.last().first().toInt(), 4);
+    QCOMPARE(prompts->shown.size(), 1);
+    QCOMPARE(prompts->shown.first().text, QStringLiteral("Responses are being corrupted. Please try again."));
+    QCOMPARE(prompts->shown.first().title, QStringLiteral("Comms Clash2!"));
+    QVERIFY(!link->replyData(5, 1).has_value());
+}
+
+void TestTransport::denial()
+{
+    sim->addFault({FaultKind::Deny});
+    runRead();
+    QCOMPARE(link->commandOK(), 0);
+    QCOMPARE(sim->received().size(), 1);
+    QCOMPARE(prompts->texts(), QStringList{QStringLiteral("Denied due to privilege settings")});
+    QCOMPARE(prompts->shown.first().title, QStringLiteral("Privileges"));
+
+    // A two-byte command whose data begins with 0x16 is answered, not denied.
+    sim->setHandler(0x41, [](SimulatedUnit &, Proc, const QByteArray &) {
+        SimulatedUnit::Reply r;
+        r.data = hex("16 00 01 02");
+        return r;
+    });
+    prompts->clear();
+    QByteArray p = hex("FA 41");
+    link->SendCommand(p);
+    QCOMPARE(link->commandOK(), 1);
+    QCOMPARE(link->replyData(2, 4).value_or(QByteArray()), hex("16 00 01 02"));
+    QVERIFY(prompts->shown.isEmpty());
+}
+
+void TestTransport::serialNumberRule_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("ok");
+    QTest::addColumn<int>("sends");
+    QTest::newRow("from relay ID 3") << 3 << 1 << 1;
+    QTest::newRow("from address 5") << 5 << 0 << 4;
+}
+
+void TestTransport::serialNumberRule()
+{
+    QFETCH(int, from);
+    QFETCH(int, ok);
+    QFETCH(int, sends);
+    sim->setHandler(0x21, [from](SimulatedUnit &, Proc, const QByteArray &) {
+        SimulatedUnit::Reply r;
+        r.data = hex("00 01 02 03");
+        r.replyAddress = quint8(from);
+        return r;
+    });
+    QByteArray p = hex("FA 21");
+    link->SendCommand(p);
+    QCOMPARE(link->commandOK(), ok);
+    QCOMPARE(sim->received().size(), sends);
+    QCOMPARE(prompts->shown.isEmpty(), ok == 1);
+}
+
+void TestTransport::unitIdRule_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("ok");
+    QTest::newRow("answered from the new ID") << hex("FA 23 00 00 00 00 03") << 3 << 1;
+    // A prefix byte 0x10 moves the ID one byte on in the frame.
+    QTest::newRow("prefix byte 0x10") << hex("FA 23 10 00 00 00 03") << 3 << 1;
+    QTest::newRow("answered from elsewhere") << hex("FA 23 00 00 00 00 03") << 4 << 0;
+}
+
+void TestTransport::unitIdRule()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(int, from);
+    QFETCH(int, ok);
+    sim->setHandler(0x23, [from](SimulatedUnit &, Proc, const QByteArray &) {
+        SimulatedUnit::Reply r;
+        r.replyAddress = quint8(from);
+        return r;
+    });
+    link->SendCommand(payload);
+    QCOMPARE(link->commandOK(), ok);
+    QCOMPARE(sim->received().size(), 1);
+    if (ok) {
+        QVERIFY(prompts->shown.isEmpty());
+    } else {
+        QCOMPARE(prompts->texts(), QStringList{QStringLiteral("Problem writing ID. Please try again.")});
+        QCOMPARE(prompts->shown.first().title, QString());
+    }
+}
+
+void TestTransport::oneWireNotSupported()
+{
+    sim->setHandler(0x82, [](SimulatedUnit &unit, Proc, const QByteArray &) {
+        unit.sendRaw(frame::build(hex("FA 82 15")));
+        return SimulatedUnit::Reply::silence();
+    });
+    QByteArray p = hex("FA 82 01 05");
+    link->SendCommand(p);
+    QCOMPARE(link->commandOK(), 0);
+    QCOMPARE(sim->received().size(), 1);
+    QVERIFY(prompts->shown.isEmpty());
+}
+
+void TestTransport::undoubledChecksum()
+{
+    // FA + 41 + D5 sums to 0x10; this unit sends it single, so the frame ends
+    // DLE DLE ETX and only the quiet gap after it can end it.
+    sim->setHandler(0x41, [](SimulatedUnit &unit, Proc, const QByteArray &) {
+        unit.sendRaw(hex("10 02 FA 41 D5 10 10 03"));
+        return SimulatedUnit::Reply::silence();
+    });
+    QByteArray p = hex("FA 41");
+    link->SendCommand(p);
+    QCOMPARE(link->commandOK(), 1);
+    QCOMPARE(link->replyData(2, 1).value_or(QByteArray()), hex("D5"));
+    QVERIFY(!link->replyData(2, 2).has_value());
+}
+
+void TestTransport::timeoutUsesFieldAtEachArming()
+{
+    sim->addFault({FaultKind::Silence, 3});
+    QSignalSpy timedOut(link.get(), &UnitLink::timedOut);
+    timeoutText = QStringLiteral("0.3");
+    QElapsedTimer clock;
+    clock.start();
+    runRead();
+    QCOMPARE(link->commandOK(), 0);
+    QCOMPARE(timedOut.size(), 1);
+    QCOMPARE(link->timeoutInterval(), 300);
+    QVERIFY(clock.elapsed() < 2500);
+    QCOMPARE(sim->received().size(), 1); // a time-out is not repeated
+    QVERIFY(link->replyBuffer().isEmpty());
+
+    // A field that is no positive number keeps the interval in force.
+    timeoutText = QStringLiteral("0");
+    runRead();
+    QCOMPARE(link->timeoutInterval(), 300);
+    timeoutText = QStringLiteral("9999");
+    runRead();
+    QCOMPARE(link->timeoutInterval(), 300);
+    QVERIFY(prompts->shown.isEmpty());
+}
+
+void TestTransport::lateReplyIsNotTakenForTheNext()
+{
+    timeoutText = QStringLiteral("0.2");
+    Fault late{FaultKind::Late};
+    late.pauseMs = 400;
+    sim->addFault(late);
+    runRead(0x20, 4);
+    QCOMPARE(link->commandOK(), 0);
+    QTest::qWait(400);
+    // The late reply to the first read has arrived by now; the second read
+    // must get its own reply.
+    const QByteArray data = runRead(0x24, 4);
+    QCOMPARE(link->commandOK(), 1);
+    QCOMPARE(data, sim->memory(Proc::Display).mid(0x24, 4));
+    QCOMPARE(link->sentFrame(), frame::build(readPayload(251, 0x24, 4)));
+}
+
+void TestTransport::disconnectDuringWait()
+{
+    sim->addFault({FaultKind::Silence});
+    timeoutText = QStringLiteral("30");
+    QTimer::singleShot(100, link.get(), [this] { link->close(); });
+    QElapsedTimer clock;
+    clock.start();
+    runRead();
+    QCOMPARE(link->commandOK(), 0);
+    QVERIFY(clock.elapsed() < 5000);
+    QVERIFY(!link->isBusy());
+    QCOMPARE(link->socketState(), int(UnitLink::Closed));
+}
+
+void TestTransport::farEndCloseDuringWait()
+{
+    sim->addFault({FaultKind::Close});
+    timeoutText = QStringLiteral("30");
+    QSignalSpy down(link.get(), &UnitLink::linkDown);
+    QElapsedTimer clock;
+    clock.start();
+    runRead();
+    QCOMPARE(link->commandOK(), 0);
+    QVERIFY(clock.elapsed() < 5000);
+    QVERIFY(down.size() >= 1);
+    QCOMPARE(link->socketState(), int(UnitLink::ClosedByFarEnd));
+}
+
+void TestTransport::busyRefusesSecondCommand()
+{
+    Fault late{FaultKind::Late};
+    late.pauseMs = 300;
+    sim->addFault(late);
+    int innerOK = -1;
+    bool innerBusy = false;
+    QTimer::singleShot(50, link.get(), [&] {
+        innerBusy = link->isBusy();
+        QByteArray p = readPayload(251, 0x30, 1);
+        link->SendCommand(p);
+        innerOK = link->commandOK();
+    });
+    const QByteArray data = runRead();
+    QVERIFY(innerBusy);
+    QCOMPARE(innerOK, 0);
+    QCOMPARE(link->commandOK(), 1);
+    QCOMPARE(data, sim->memory(Proc::Display).mid(0x20, 16));
+    QCOMPARE(sim->received().size(), 1);
+}
+
+void TestTransport::notConnected()
+{
+    link->close();
+    QElapsedTimer clock;
+    clock.start();
+    runRead();
+    QCOMPARE(link->commandOK(), 0);
+    QByteArray p = readPayload(251, 0x20, 1);
+    QVERIFY(!link->SendCommandNoRetry(p));
+    QVERIFY(clock.elapsed() < 500);
+    QTest::qWait(50);
+    QVERIFY(sim->received().isEmpty());
+}
+
+void TestTransport::noRetry()
+{
+    QByteArray p = readPayload(251, 0x20, 2);
+    QVERIFY(link->SendCommandNoRetry(p));
+    QCOMPARE(link->replyData(5, 2).value_or(QByteArray()), sim->memory(Proc::Display).mid(0x20, 2));
+
+    timeoutText = QStringLiteral("0.2");
+    sim->addFault({FaultKind::Silence});
+    QByteArray q = readPayload(251, 0x20, 2);
+    QVERIFY(!link->SendCommandNoRetry(q));
+    // Never the previous reply.
+    QVERIFY(link->replyBuffer().isEmpty());
+    QVERIFY(!link->replyData(5, 2).has_value());
+}
+
+void TestTransport::badPortText_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::newRow("letters") << "12ab";
+    QTest::newRow("zero") << "0";
+    QTest::newRow("too big") << "65536";
+    QTest::newRow("empty") << "";
+}
+
+void TestTransport::badPortText()
+{
+    QFETCH(QString, port);
+    link->connectToUnit(QStringLiteral("127.0.0.1"), port);
+    QCOMPARE(link->socketState(), int(UnitLink::Error));
+    QTest::qWait(20);
+    QVERIFY(!sim->hasClient() || sim->received().isEmpty());
+}
+
+void TestTransport::resetEthernet()
+{
+    link->selectUnitId(2);
+    const auto sent = link->sendResetEthernet();
+    QVERIFY(sent.has_value());
+    QCOMPARE(*sent, hex("10 02 82 1F 03 00 A4 10 03"));
+    QTRY_COMPARE(sim->received().size(), 1);
+    QCOMPARE(sim->received().first().raw, *sent);
+}
+
+QTEST_GUILESS_MAIN(TestTransport)
+#include "tst_transport.moc"
