@@ -54,10 +54,11 @@ UnitLink::~UnitLink()
 void UnitLink::connectToUnit(const QString &host, const QString &portText)
 {
     close();
-    static const QRegularExpression whole(QStringLiteral("^\\s*(\\d{1,5})\\s*$"));
+    static const QRegularExpression whole(QStringLiteral("^\\s*(\\d+)\\s*$"));
     const auto match = whole.match(portText);
-    const int port = match.hasMatch() ? match.captured(1).toInt() : 0;
-    if (port < 1 || port > 65535) {
+    bool ok = false;
+    const qlonglong port = match.hasMatch() ? match.captured(1).toLongLong(&ok) : 0;
+    if (!ok || port < 1 || port > 65535) {
         m_latched = Error;
         return;
     }

@@ -1,0 +1,403 @@
+#include "app/frmmainform.h"
+#include "link/page.h"
+#include "link/unitlink.h"
+#include "sim/simulatedunit.h"
+#include "support/recordingprompts.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using Fault = SimulatedUnit::Fault;
+using FaultKind = SimulatedUnit::FaultKind;
+
+namespace {
+
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+const QColor kRed(255, 0, 0);
+const QColor kGreen(0, 255, 0);
+const QColor kOrange(255, 128, 0);
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void startUpState();
+    void tallForm();
+    void connectShowsStateAndLocksFields();
+    void portCaptions_data();
+    void portCaptions();
+    void refusedConnection();
+    void farEndClose();
+    void disconnectDuringWait();
+    void statusCaptions();
+    void resetEthernet_data();
+    void resetEthernet();
+    void unitSelection();
+    void tabGating();
+
+private:
+    template <typename T> T *w(const QString &name) const
+    {
+        T *found = window->findChild<T *>(name);
+        if (!found)
+            qFatal("no control %s", qPrintable(name));
+        return found;
+    }
+    QString text(const QString &name) const { return w<QLabel>(name)->text(); }
+    void type(const QString &box, const QString &value);
+    void click(const QString &button) { QTest::mouseClick(w<QPushButton>(button), Qt::LeftButton); }
+    void connectToSim();
+
+    std::unique_ptr<SimulatedUnit> sim;
+    std::unique_ptr<RecordingPrompts> prompts;
+    std::unique_ptr<frmMainForm> window;
+};
+
+void TestMainWindow::init()
+{
+    sim = std::make_unique<SimulatedUnit>();
+    QVERIFY(sim->listen());
+    prompts = std::make_unique<RecordingPrompts>();
+    window = std::make_unique<frmMainForm>(*prompts);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void TestMainWindow::cleanup()
+{
+    window.reset();
+    prompts.reset();
+    sim.reset();
+}
+
+void TestMainWindow::type(const QString &box, const QString &value)
+{
+    QLineEdit *e = w<QLineEdit>(box);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    QTest::keyClicks(e, value);
+}
+
+void TestMainWindow::connectToSim()
+{
+    type(QStringLiteral("txtCurrentIPAddress"), QStringLiteral("127.0.0.1"));
+    type(QStringLiteral("txtCurrentPort"), QString::number(sim->port()));
+    click(QStringLiteral("cmdConnect"));
+    QTRY_COMPARE(text(QStringLiteral("lblNotLoggedIn")), QStringLiteral("Socket is connected"));
+    QTRY_VERIFY(sim->hasClient());
+}
+
+void TestMainWindow::startUpState()
+{
+    QCOMPARE(window->windowTitle(), QStringLiteral("Norvanta TCP Configuration"));
+    QCOMPARE(w<QLineEdit>("txtCurrentIPAddress")->text(), QStringLiteral("192.168.10.100"));
+    QCOMPARE(w<QLineEdit>("txtCurrentPort")->text(), QStringLiteral("1243"));
+    QCOMPARE(w<QLineEdit>("txtTimeout")->text(), QStringLiteral("3"));
+    QCOMPARE(w<QLineEdit>("txtSleepDelay")->text(), QStringLiteral("10"));
+    QCOMPARE(text("lblVersion"), QStringLiteral("Version 3.0.69"));
+    for (const char *label : {"Label1", "Label2", "Label3", "Label4"})
+        QCOMPARE(text(label), QStringLiteral("*"));
+    QCOMPARE(window->heightTwips(), frmMainForm::kDesignHeightTwips);
+
+    QTabWidget *tabs = w<QTabWidget>("SSTab1");
+    const QStringList captions = {"Network Settings", "TCP Port Privileges", "Web Browser Security",
+                                  "Channel Names", "Macro Triggers", "1-Wire Settings",
+                                  "Changeover Options", "Firmware Versions", "Invisible Storage"};
+    QCOMPARE(tabs->count(), 9);
+    for (int i = 0; i < 9; ++i) {
+        QCOMPARE(tabs->tabText(i), captions[i]);
+        QVERIFY(!tabs->tabBar()->isTabEnabled(i));
+        QCOMPARE(tabs->tabBar()->isTabVisible(i), i < 6);
+    }
+    QCOMPARE(tabs->currentIndex(), 0);
+    QVERIFY(!w<QLabel>("lblCurrentIPAddress")->isEnabled());
+    QVERIFY(w<QGroupBox>("fraIPAddress")->isEnabled());
+    QVERIFY(!w<QPushButton>("cmdResetEthernet")->isEnabled());
+    QVERIFY(w<QRadioButton>("OptButID_250")->isChecked());
+
+    QCOMPARE(window->pollTimer()->interval(), 100);
+    QTRY_COMPARE(text("lblNotLoggedIn"), QStringLiteral("Socket is closed"));
+    QCOMPARE(window->stateCaptionColour(), kGreen);
+    // Disabled like every label, it still shows the state colour.
+    QCOMPARE(w<QLabel>("lblNotLoggedIn")->palette().color(QPalette::Disabled, QPalette::WindowText), kGreen);
+}
+
+void TestMainWindow::tallForm()
+{
+    QTest::keyClick(w<QLineEdit>("txtTimeout"), Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(window->heightTwips(), frmMainForm::kTallHeightTwips);
+    QTest::keyClick(w<QLineEdit>("txtTimeout"), Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(window->heightTwips(), frmMainForm::kDesignHeightTwips);
+    // The box that had the focus got no letter.
+    QCOMPARE(w<QLineEdit>("txtTimeout")->text(), QStringLiteral("3"));
+}
+
+void TestMainWindow::connectShowsStateAndLocksFields()
+{
+    connectToSim();
+    QCOMPARE(window->stateCaptionColour(), kGreen);
+    QCOMPARE(w<QPushButton>("cmdConnect")->text(), QStringLiteral("Connected"));
+    QCOMPARE(w<QPushButton>("cmdConnect")->palette().color(QPalette::Button), kGreen);
+    QVERIFY(!w<QPushButton>("cmdConnect")->isEnabled());
+    QVERIFY(!w<QGroupBox>("fraIPAddress")->isEnabled());
+    QVERIFY(w<QLabel>("lblRelayID_250")->isEnabled());
+    QVERIFY(!window->Disconnected());
+    QVERIFY(!window->LoggedIn());
+    QVERIFY(window->readButtonArmed());
+
+    click(QStringLiteral("cmdDisconnect"));
+    QVERIFY(window->Disconnected());
+    QVERIFY(window->DisconnectDone());
+    QCOMPARE(text("lblNotLoggedIn"), QString());
+    QVERIFY(w<QGroupBox>("fraIPAddress")->isEnabled());
+    QVERIFY(w<QPushButton>("cmdConnect")->isEnabled());
+    QCOMPARE(w<QPushButton>("cmdConnect")->text(), QStringLiteral("Connect"));
+    QCOMPARE(window->pollTimer()->interval(), 10);
+    QVERIFY(!window->pollTimer()->isActive());
+    QTRY_VERIFY(!sim->hasClient());
+
+    // Connected again, the poll runs every 10 ms.
+    click(QStringLiteral("cmdConnect"));
+    QTRY_COMPARE(text("lblNotLoggedIn"), QStringLiteral("Socket is connected"));
+    QCOMPARE(window->pollTimer()->interval(), 10);
+}
+
+void TestMainWindow::portCaptions_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("port");
+    QTest::newRow("A") << "A" << "Connected Port A" << 1;
+    QTest::newRow("B") << "B" << "Connected Port B" << 2;
+    QTest::newRow("C") << "C" << "Connected Port C" << 3;
+    QTest::newRow("leading zero matches nothing") << "0" << "Connected" << 0;
+}
+
+void TestMainWindow::portCaptions()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, caption);
+    QFETCH(int, port);
+    // Stand-ins for the control-port boxes that the settings read fills.
+    const QString simPort = QString::number(sim->port());
+    const QStringList values = {
+        typed == "A" ? simPort : "1", typed == "B" ? simPort : "2", typed == "C" ? simPort : "3"};
+    for (int i = 0; i < 3; ++i) {
+        auto *box = new QLineEdit(values[i], window->page(0));
+        box->setObjectName(QStringLiteral("txtTcpControlPort_%1").arg(i));
+    }
+    type(QStringLiteral("txtCurrentIPAddress"), QStringLiteral("127.0.0.1"));
+    type(QStringLiteral("txtCurrentPort"), (typed == "0" ? "0" : "") + simPort);
+    click(QStringLiteral("cmdConnect"));
+    QTRY_COMPARE(w<QPushButton>("cmdConnect")->text(), caption);
+    QCOMPARE(window->ConnectedPort(), port);
+
+    // A new connection forgets the port of the last one.
+    if (port) {
+        click(QStringLiteral("cmdDisconnect"));
+        for (int i = 0; i < 3; ++i)
+            w<QLineEdit>(QStringLiteral("txtTcpControlPort_%1").arg(i))->setText(QString());
+        click(QStringLiteral("cmdConnect"));
+        QTRY_COMPARE(w<QPushButton>("cmdConnect")->text(), QStringLiteral("Connected"));
+        QCOMPARE(window->ConnectedPort(), 0);
+    }
+}
+
+void TestMainWindow::refusedConnection()
+{
+    const quint16 closedPort = sim->port();
+    sim.reset(); // nothing listens there now
+    type(QStringLiteral("txtCurrentIPAddress"), QStringLiteral("127.0.0.1"));
+    type(QStringLiteral("txtCurrentPort"), QString::number(closedPort));
+    // The error caption shows only during the branch's one-second wait.
+    QStringList captions;
+    QList<QColor> faces;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        captions.append(text("lblNotLoggedIn"));
+        faces.append(w<QPushButton>("cmdConnect")->palette().color(QPalette::Button));
+    });
+    watch.start(20);
+    click(QStringLiteral("cmdConnect"));
+    QTRY_VERIFY_WITH_TIMEOUT(window->Disconnected(), 3000);
+    watch.stop();
+    const qsizetype shown = captions.indexOf(QStringLiteral("Socket error"));
+    QVERIFY(shown >= 0);
+    QCOMPARE(faces.at(shown), kRed);
+    QCOMPARE(text("lblNotLoggedIn"), QString());
+    QCOMPARE(w<QPushButton>("cmdConnect")->text(), QStringLiteral("Connect"));
+    QVERIFY(w<QPushButton>("cmdConnect")->isEnabled());
+    // The error wait ran once: one beep only.
+    QCOMPARE(prompts->beeps, 1);
+
+    // A port that is no number takes the same road without touching a unit.
+    type(QStringLiteral("txtCurrentPort"), QStringLiteral("12x"));
+    click(QStringLiteral("cmdConnect"));
+    QTRY_VERIFY_WITH_TIMEOUT(window->Disconnected(), 3000);
+    QCOMPARE(prompts->beeps, 2);
+}
+
+void TestMainWindow::farEndClose()
+{
+    connectToSim();
+    sim->closeConnection();
+    QTRY_VERIFY(window->Disconnected());
+    QCOMPARE(text("lblNotLoggedIn"), QString());
+    QCOMPARE(w<QPushButton>("cmdDisconnect")->text(), QStringLiteral("Timeout Disconnected"));
+    QCOMPARE(w<QPushButton>("cmdDisconnect")->palette().color(QPalette::Button), kOrange);
+    QVERIFY(w<QPushButton>("cmdConnect")->isEnabled());
+    // The next connect puts the Disconnect button back.
+    click(QStringLiteral("cmdConnect"));
+    QCOMPARE(w<QPushButton>("cmdDisconnect")->text(), QStringLiteral("Disconnect"));
+}
+
+void TestMainWindow::disconnectDuringWait()
+{
+    connectToSim();
+    sim->addFault({FaultKind::Silence});
+    w<QLineEdit>("txtTimeout")->setText(QStringLiteral("30"));
+    QTimer::singleShot(100, window.get(), [this] { click(QStringLiteral("cmdDisconnect")); });
+    QByteArray p = hex("FB 11 00 20 10");
+    window->link().SendCommand(p);
+    QCOMPARE(window->link().commandOK(), 0);
+    QVERIFY(window->Disconnected());
+    QVERIFY(!window->link().isBusy());
+    QCOMPARE(window->link().timeoutInterval(), UnitLink::kDefaultTimeoutMs);
+}
+
+void TestMainWindow::statusCaptions()
+{
+    connectToSim();
+    QByteArray p = hex("FB 11 00 20 10");
+    window->link().SendCommand(p);
+    QCOMPARE(window->link().commandOK(), 1);
+    QCOMPARE(text("Label2"), QStringLiteral("10 02 FB 11 00 20 10 10 3C 10 03"));
+    QCOMPARE(text("Label4"), QStringLiteral("*"));
+    QVERIFY(text("Label1").startsWith(QStringLiteral(" 27 bytes received (Decimal) =>   16  2  251  17 ")));
+    QVERIFY(text("Label3").startsWith(QStringLiteral(" 27 bytes received (Hex) =>  10  02  FB  11  00  20  10  10  FF  ")));
+
+    // Bytes that come while nothing waits are shown whole.
+    sim->sendRaw(hex("10 02 FA 10 10 03"));
+    QTRY_COMPARE(text("Label1"), QStringLiteral(" 6 bytes received (Decimal) =>   16  2  250  16  16  3 "));
+    QCOMPARE(text("Label3"), QStringLiteral(" 6 bytes received (Hex) =>  10  02  FA  10  10  03  "));
+
+    sim->addFault({FaultKind::BadReply});
+    window->link().SendCommand(p);
+    QCOMPARE(window->link().commandOK(), 1);
+    QCOMPARE(text("Label4"), QStringLiteral("*"));
+
+    sim->addFault({FaultKind::BadReply, 4});
+    window->link().SendCommand(p);
+    QCOMPARE(text("Label4"), QStringLiteral("Command Repeat 4"));
+
+    w<QLineEdit>("txtTimeout")->setText(QStringLiteral("0.2"));
+    sim->addFault({FaultKind::Silence});
+    window->link().SendCommand(p);
+    QCOMPARE(text("Label3"), QStringLiteral("T"));
+}
+
+void TestMainWindow::resetEthernet_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("default address") << "OptButID_250" << hex("10 02 FB 1F 03 00 1D 10 03")
+                                     << "10 02 FB 1F 03 00 1D 10 03";
+    QTest::newRow("relay ID 2") << "OptButID_2" << hex("10 02 82 1F 03 00 A4 10 03")
+                                << "10 02 82 1F 03 00 A4 10 03";
+}
+
+void TestMainWindow::resetEthernet()
+{
+    QFETCH(QString, option);
+    QFETCH(QByteArray, frame);
+    QFETCH(QString, caption);
+    connectToSim();
+    if (option != "OptButID_250")
+        sim->setUnitId(2);
+    QTest::mouseClick(w<QRadioButton>(option), Qt::LeftButton);
+    // The settings read enables the button; here the test does.
+    w<QPushButton>("cmdResetEthernet")->setEnabled(true);
+    click(QStringLiteral("cmdResetEthernet"));
+    QTRY_COMPARE(sim->received().size(), 1);
+    QCOMPARE(sim->received().first().raw, frame);
+    QCOMPARE(text("Label2"), caption);
+    QCOMPARE(text("Label1"), QStringLiteral("?"));
+    QCOMPARE(text("Label3"), QStringLiteral("?"));
+    QVERIFY(window->disconnectTimer()->isActive());
+    QVERIFY(window->disconnectTimer()->isSingleShot());
+    QTRY_VERIFY_WITH_TIMEOUT(window->Disconnected(), 4000);
+    QVERIFY(!window->disconnectTimer()->isActive());
+}
+
+void TestMainWindow::unitSelection()
+{
+    QTest::mouseClick(w<QRadioButton>("OptButID_3"), Qt::LeftButton);
+    QCOMPARE(window->link().RelayAddress, 3);
+    QCOMPARE(int(window->link().DisplayAddress), 131);
+    QTest::mouseClick(w<QRadioButton>("OptButID_250"), Qt::LeftButton);
+    QCOMPARE(window->link().RelayAddress, 250);
+    QCOMPARE(int(window->link().DisplayAddress), 251);
+
+    QTest::mouseClick(w<QRadioButton>("OptButID_4"), Qt::LeftButton);
+    connectToSim();
+    QVERIFY(w<QRadioButton>("OptButID_250")->isChecked());
+    QCOMPARE(window->link().RelayAddress, 250);
+    QCOMPARE(int(window->link().DisplayAddress), 251);
+}
+
+void TestMainWindow::tabGating()
+{
+    QTabWidget *tabs = w<QTabWidget>("SSTab1");
+    window->SSTab1_Click();
+    QVERIFY(w<QGroupBox>("fraIPAddress")->isEnabled());
+    connectToSim();
+    window->SSTab1_Click();
+    QVERIFY(!w<QGroupBox>("fraIPAddress")->isEnabled());
+    for (const char *frame : {"fraRelayID", "fraMemoryBlock", "fraCommandSent", "fraResponse"})
+        QVERIFY(w<QGroupBox>(frame)->isEnabled());
+
+    // Tabs opened by a read: the hidden ones stay disabled and the current
+    // tab stays where it was.
+    tabs->setCurrentIndex(0);
+    window->setAllTabsEnabled(true);
+    QCOMPARE(tabs->currentIndex(), 0);
+    for (int i = 0; i < 9; ++i)
+        QCOMPARE(tabs->tabBar()->isTabEnabled(i), i < 6);
+    window->setTabShown(6, true);
+    QVERIFY(tabs->tabBar()->isTabEnabled(6));
+    tabs->setCurrentIndex(6);
+    window->setTabShown(6, false);
+    QVERIFY(!tabs->tabBar()->isTabEnabled(6));
+
+    tabs->setCurrentIndex(3);
+    window->CheckPassword();
+    click(QStringLiteral("cmdDisconnect"));
+    QCOMPARE(tabs->currentIndex(), 0);
+    QVERIFY(!window->LoggedIn());
+    for (int i = 0; i < 9; ++i)
+        QVERIFY(!tabs->tabBar()->isTabEnabled(i));
+    QVERIFY(!tabs->tabBar()->isTabVisible(6));
+    QVERIFY(!tabs->tabBar()->isTabVisible(7));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
