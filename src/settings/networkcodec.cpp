@@ -1,0 +1,792 @@
+#include "settings/networkcodec.h"
+
+#include "link/ansicodec.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cmath>
+
+namespace netcfg {
+namespace {
+
+constexpr char kBlank = ' ';
+constexpr char kNul = '\0';
+constexpr char kErased = '\xFF';
+
+// Numbers from boxes are capped here: every range the page knows is far below,
+// and the cap keeps a pasted run of digits from overflowing anything.
+constexpr double kNumberCap = 1e15;
+
+quint8 byteAt(const QByteArray &data, int index)
+{
+    return static_cast<quint8>(data.at(index));
+}
+
+bool allBytes(const QByteArray &data, char value)
+{
+    return !data.isEmpty() && std::all_of(data.begin(), data.end(), [value](char b) { return b == value; });
+}
+
+QByteArray cutAtNul(const QByteArray &bytes)
+{
+    const qsizetype nul = bytes.indexOf(kNul);
+    return nul < 0 ? bytes : bytes.left(nul);
+}
+
+// Only code 32: tabs, non-breaking blanks and the like are data.
+QByteArray trimBlanks(const QByteArray &bytes)
+{
+    qsizetype first = 0;
+    qsizetype last = bytes.size();
+    while (first < last && bytes.at(first) == kBlank)
+        ++first;
+    while (last > first && bytes.at(last - 1) == kBlank)
+        --last;
+    return bytes.mid(first, last - first);
+}
+
+QByteArray padded(const QByteArray &bytes, int width, char fill)
+{
+    QByteArray out = bytes.left(width);
+    out.append(QByteArray(width - out.size(), fill));
+    return out;
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Value of a run of digits, saturating at the cap.
+double digitValue(QStringView digits)
+{
+    double value = 0;
+    for (QChar c : digits) {
+        value = value * 10 + (c.unicode() - '0');
+        if (value > kNumberCap)
+            return kNumberCap;
+    }
+    return value;
+}
+
+qsizetype digitRun(QStringView text, qsizetype from)
+{
+    qsizetype i = from;
+    while (i < text.size() && isAsciiDigit(text.at(i)))
+        ++i;
+    return i - from;
+}
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return -1;
+}
+
+bool allDigits(QStringView text)
+{
+    return !text.isEmpty() && digitRun(text, 0) == text.size();
+}
+
+// Value of the digits after a decimal point.
+double fractionValue(QStringView digits)
+{
+    return QString(QStringLiteral("0.") + digits.toString()).toDouble();
+}
+
+// digits ["." digits]: the value, or none when the text is anything else.
+std::optional<double> plainDecimal(QStringView text)
+{
+    const qsizetype whole = digitRun(text, 0);
+    if (whole == 0)
+        return std::nullopt;
+    double value = digitValue(text.left(whole));
+    if (whole == text.size())
+        return value;
+    if (text.at(whole) != QLatin1Char('.'))
+        return std::nullopt;
+    const QStringView fraction = text.mid(whole + 1);
+    if (!allDigits(fraction))
+        return std::nullopt;
+    return value + fractionValue(fraction);
+}
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    qint64 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+std::optional<quint16> portValue(const QString &text)
+{
+    const qint64 v = roundHalfEven(leadingNumber(text));
+    if (v < 0 || v > 0xFFFF)
+        return std::nullopt;
+    return static_cast<quint16>(v);
+}
+
+// A time-out in seconds to its byte: 0 disables (255), else tens of seconds.
+std::optional<quint8> timeoutByte(qint64 seconds)
+{
+    if (seconds < 0 || seconds > 2540)
+        return std::nullopt;
+    if (seconds == 0)
+        return 0xFF;
+    return static_cast<quint8>(roundHalfEven(static_cast<double>(seconds) / 10.0));
+}
+
+std::optional<quint8> oledByte(const QString &text)
+{
+    return timeoutByte(normalisedOledTimeout(text));
+}
+
+std::optional<quint8> tcpTimeoutByte(const QString &text)
+{
+    return timeoutByte(normalisedTcpTimeout(text));
+}
+
+std::optional<quint8> attackByte(const QString &text)
+{
+    const qint64 v = roundHalfEven(leadingNumber(text));
+    if (v < 0 || v > 255)
+        return std::nullopt;
+    return v == 0 ? quint8{0xFF} : static_cast<quint8>(v);
+}
+
+const std::array<quint16, 16> kDisplayReadOrder = {
+    kWebPasswordBlock1, kWebPasswordBlock2, kAddressBlock,   kNetworkOptionsBlock,
+    kNetbiosNameBlock,  kUnitLocationBlock, kUnitNameBlock,  kBlankBlock1,
+    kBlankBlock2,       kWebSaltBlock,      kPortOptionsBlock, kCommunityContinuationBlock,
+    kSysContactBlock,   kChaskeyKeyBlock[0], kChaskeyKeyBlock[1], kChaskeyKeyBlock[2]};
+
+const char *const kPortLetters[3] = {"A", "B", "C"};
+
+} // namespace
+
+// ---- Read -------------------------------------------------------------------
+
+void NetworkBlocks::store(const ReadStep &step, const QByteArray &data)
+{
+    if (step.processor == Processor::Relay) {
+        if (step.address == kUnitIDRecord)
+            unitIdRecord = data;
+        return;
+    }
+    display[step.address] = data;
+}
+
+bool NetworkBlocks::has(Processor processor, quint16 address) const
+{
+    if (processor == Processor::Relay)
+        return address == kUnitIDRecord && !unitIdRecord.isEmpty();
+    return display.count(address) != 0;
+}
+
+QByteArray NetworkBlocks::block(Processor processor, quint16 address) const
+{
+    if (processor == Processor::Relay)
+        return address == kUnitIDRecord ? unitIdRecord : QByteArray();
+    const auto it = display.find(address);
+    return it == display.end() ? QByteArray() : it->second;
+}
+
+QList<ReadStep> networkReadPlan(bool communityErased)
+{
+    QList<ReadStep> plan;
+    plan.append({Processor::Relay, kUnitIDRecord, kBlockSize, 0});
+    int n = 1;
+    for (quint16 address : kDisplayReadOrder) {
+        if (address == kCommunityContinuationBlock && communityErased)
+            continue;
+        plan.append({Processor::Display, address, kBlockSize, n++});
+    }
+    return plan;
+}
+
+std::optional<ReadStep> nextReadStep(const NetworkBlocks &blocks)
+{
+    // Until the port options are in, the steps before the continuation are
+    // numbered the same either way.
+    const bool erased = blocks.has(Processor::Display, kPortOptionsBlock)
+                        && communityErased(blocks.block(Processor::Display, kPortOptionsBlock));
+    for (const ReadStep &step : networkReadPlan(erased)) {
+        if (!blocks.has(step.processor, step.address))
+            return step;
+    }
+    return std::nullopt;
+}
+
+QString readProgressText(const ReadStep &step)
+{
+    if (step.processor == Processor::Relay)
+        return kReadUnitIDText;
+    return QStringLiteral("Reading block %1 of %2.").arg(step.number).arg(kProgressTotal);
+}
+
+bool communityErased(const QByteArray &portOptionsBlock)
+{
+    return portOptionsBlock.size() >= kCommunityHead
+           && allBytes(portOptionsBlock.left(kCommunityHead), kErased);
+}
+
+QString quadText(const QByteArray &fourBytes)
+{
+    QStringList parts;
+    for (int i = 0; i < 4 && i < fourBytes.size(); ++i)
+        parts.append(QString::number(byteAt(fourBytes, i)));
+    return parts.join(QLatin1Char('.'));
+}
+
+QString blockText(const QByteArray &bytes)
+{
+    return ansi::toUnicode(cutAtNul(trimBlanks(bytes)));
+}
+
+QString oledTimeoutText(quint8 byte)
+{
+    if (byte == 0xFF)
+        return QStringLiteral("0");
+    if (byte == 0)
+        return QStringLiteral("120");
+    return QString::number(byte * 10);
+}
+
+QString tcpTimeoutText(quint8 byte)
+{
+    return byte == 0xFF ? QStringLiteral("0") : QString::number(byte * 10);
+}
+
+QString chaskeyKeyText(const QByteArray &key16)
+{
+    const QByteArray key = key16.left(kBlockSize);
+    if (allBytes(key, kNul))
+        return kChaskeyIsSetText;
+    return QString::fromLatin1(key.toHex().toUpper());
+}
+
+QString unitIdText(quint8 id)
+{
+    return QStringLiteral("%1").arg(id, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+std::optional<int> relayOptionForUnitId(int unitId)
+{
+    if (unitId == 0x61)
+        return 1;
+    if (unitId >= 0 && unitId <= 4)
+        return unitId;
+    return std::nullopt;
+}
+
+std::optional<QString> decodeUnitTypeCode(const QByteArray &collapsedReply)
+{
+    if (collapsedReply.size() == kTwoInletReplyLength)
+        return kUnitTypeTwoInlet;
+    // Data byte k sits at reply position 4 + k, counted from 1; the frame
+    // wraps the data in DLE STX, the two echoed bytes, the checksum and DLE ETX.
+    constexpr int kByte3 = 6;
+    constexpr int kByte4 = 7;
+    constexpr int kFrameBytes = 7;
+    if (collapsedReply.size() - kFrameBytes < 4)
+        return std::nullopt;
+    if (byteAt(collapsedReply, kByte3) == 0xFF && byteAt(collapsedReply, kByte4) == 0xFF)
+        return kUnitTypeSingleInlet;
+    return kUnitTypeChangeover;
+}
+
+void applyBlock(NetworkSettings &s, const NetworkBlocks &blocks, Processor processor, quint16 address)
+{
+    const QByteArray d = blocks.block(processor, address);
+    if (d.size() < kBlockSize)
+        return;
+
+    if (processor == Processor::Relay) {
+        if (address == kUnitIDRecord) {
+            s.UnitIDPrefix = d.left(4);
+            s.unitIdByte = byteAt(d, 4);
+            s.unitId = unitIdText(byteAt(d, 4));
+        }
+        return;
+    }
+
+    switch (address) {
+    case kAddressBlock:
+        s.ipAddress = quadText(d.mid(0, 4));
+        s.subnetMask = quadText(d.mid(4, 4));
+        s.defaultGateway = quadText(d.mid(8, 4));
+        s.primaryDns = quadText(d.mid(12, 4));
+        break;
+    case kNetworkOptionsBlock: {
+        const quint8 flags = byteAt(d, 15);
+        s.secondaryDns = quadText(d.mid(0, 4));
+        s.timeServerIp = quadText(d.mid(4, 4));
+        s.dhcp = flags & 0x01;
+        for (int i = 0; i < 3; ++i)
+            s.tcpControlEnable[static_cast<size_t>(i)] = flags & (0x02 << i);
+        s.armEnable = flags & 0x10;
+        s.ipOnOled = flags & 0x20;
+        // Port C is stored first, port A last.
+        for (int i = 0; i < 3; ++i) {
+            const int at = 12 - 2 * i;
+            s.tcpControlPort[static_cast<size_t>(i)] =
+                QString::number(byteAt(d, at) * 256 + byteAt(d, at + 1));
+        }
+        s.oledTimeout = oledTimeoutText(byteAt(d, 14));
+        break;
+    }
+    case kNetbiosNameBlock:
+        s.netbiosName = blockText(d);
+        break;
+    case kUnitLocationBlock:
+        s.unitLocation = blockText(d);
+        break;
+    case kUnitNameBlock:
+        s.unitName = blockText(d);
+        break;
+    case kSysContactBlock: {
+        const QByteArray trimmed = trimBlanks(d);
+        s.sysContact = (trimmed.size() == kBlockSize && allBytes(trimmed, kErased))
+                           ? QString()
+                           : ansi::toUnicode(cutAtNul(trimmed));
+        break;
+    }
+    case kPortOptionsBlock: {
+        s.tcpTimeout = tcpTimeoutText(byteAt(d, 8));
+        for (int i = 0; i < 3; ++i)
+            s.attackLimit[static_cast<size_t>(i)] = QString::number(byteAt(d, 9 + i));
+        const quint8 arp = byteAt(d, 12);
+        s.arpTime = (arp >> 4) & 0x07;
+        for (int i = 0; i < 3; ++i)
+            s.arp[static_cast<size_t>(i)] = arp & (1 << i);
+        s.arpReset = arp & 0x80;
+        for (int i = 0; i < 3; ++i)
+            s.keyCounter[static_cast<size_t>(i)] = QString::number(byteAt(d, 15 - i));
+        // Until a continuation is applied the community is its first part
+        // alone. Only a NUL ends it: blanks are part of a community.
+        s.community = communityErased(d) ? kDefaultCommunity
+                                         : ansi::toUnicode(cutAtNul(d.left(kCommunityHead)));
+        break;
+    }
+    case kCommunityContinuationBlock: {
+        const QByteArray head = blocks.block(Processor::Display, kPortOptionsBlock);
+        if (head.size() < kBlockSize || communityErased(head))
+            break;
+        const QByteArray tail = allBytes(d, kErased) ? QByteArray(1, kNul) : d;
+        s.community = ansi::toUnicode(cutAtNul(head.left(kCommunityHead) + tail));
+        break;
+    }
+    default:
+        for (size_t i = 0; i < kChaskeyKeyBlock.size(); ++i) {
+            if (address == kChaskeyKeyBlock[i])
+                s.chaskey[i] = chaskeyKeyText(d);
+        }
+        break;
+    }
+}
+
+NetworkSettings decodeNetworkSettings(const NetworkBlocks &blocks)
+{
+    NetworkSettings s;
+    const bool erased = communityErased(blocks.block(Processor::Display, kPortOptionsBlock));
+    for (const ReadStep &step : networkReadPlan(erased)) {
+        if (blocks.has(step.processor, step.address))
+            applyBlock(s, blocks, step.processor, step.address);
+    }
+    return s;
+}
+
+// ---- Field rules ------------------------------------------------------------
+
+DecodedQuad DecodeQuad(const QString &text)
+{
+    DecodedQuad result;
+    QStringView rest(text);
+    for (int octet = 0; octet < 3; ++octet) {
+        const qsizetype dot = rest.indexOf(QLatin1Char('.'));
+        if (dot < 0)
+            return result; // the octets so far, invalid
+        const QStringView part = rest.left(dot);
+        if (!allDigits(part) || digitValue(part) > 255)
+            return {};
+        result.bytes.append(static_cast<char>(digitValue(part)));
+        rest = rest.mid(dot + 1);
+        if (rest.isEmpty())
+            return {};
+    }
+    const std::optional<double> fourth = plainDecimal(rest);
+    if (!fourth || *fourth > 255)
+        return {};
+    result.bytes.append(static_cast<char>(roundHalfEven(*fourth)));
+    result.valid = true;
+    return result;
+}
+
+bool QuadValid(const QString &text)
+{
+    return DecodeQuad(text).valid;
+}
+
+bool unitAddressValid(const QString &text)
+{
+    if (!QuadValid(text))
+        return false;
+    const qsizetype dot = text.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return true;
+    const double first = leadingNumber(text.left(dot));
+    return first != 0 && first <= 223;
+}
+
+double leadingNumber(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) == QLatin1Char(' '))
+        ++i;
+    double sign = 1;
+    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
+        if (text.at(i) == QLatin1Char('-'))
+            sign = -1;
+        ++i;
+    }
+    const QStringView view(text);
+    const qsizetype whole = digitRun(view, i);
+    double value = digitValue(view.mid(i, whole));
+    i += whole;
+    if (i < text.size() && text.at(i) == QLatin1Char('.')) {
+        const qsizetype fraction = digitRun(view, i + 1);
+        if (fraction > 0)
+            value += fractionValue(view.mid(i + 1, fraction));
+    }
+    return sign * value;
+}
+
+qint64 roundHalfEven(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    value = std::clamp(value, -kNumberCap, kNumberCap);
+    double r = std::floor(value);
+    const double rest = value - r;
+    if (rest > 0.5 || (rest == 0.5 && std::fmod(r, 2.0) != 0))
+        r += 1;
+    return static_cast<qint64>(r);
+}
+
+qint64 normalisedOledTimeout(const QString &text)
+{
+    const qint64 n = floorDiv(roundHalfEven(leadingNumber(text)) + 9, 10) * 10;
+    return std::min<qint64>(n, 2540);
+}
+
+qint64 normalisedTcpTimeout(const QString &text)
+{
+    double t = leadingNumber(text);
+    if (t < 0)
+        t = 0;
+    if (t != 0 && std::fmod(t, 10.0) != 0)
+        t = std::ceil(t / 10.0) * 10.0;
+    return std::min<qint64>(roundHalfEven(t), 2540);
+}
+
+qint64 clampedAttackLimit(const QString &text)
+{
+    return std::clamp<qint64>(roundHalfEven(leadingNumber(text)), 10, 100);
+}
+
+QString netbiosNameUpper(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    return out;
+}
+
+std::optional<QChar> filterKey(KeyFilter filter, QChar typed)
+{
+    const char16_t c = typed.unicode();
+    const bool digit = c >= '0' && c <= '9';
+    const bool editing = c == 8 || c == 9; // Backspace, Tab
+    switch (filter) {
+    case KeyFilter::Address:
+        if (digit || c == '.' || editing)
+            return typed;
+        return std::nullopt;
+    case KeyFilter::Digit:
+        if (digit || editing)
+            return typed;
+        return std::nullopt;
+    case KeyFilter::Name:
+        if (digit || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_'
+            || c == '.' || editing)
+            return typed;
+        return std::nullopt;
+    case KeyFilter::ChaskeyKey: {
+        if (c == ' ')
+            return std::nullopt;
+        if (c < '0' || digit)
+            return typed;
+        char16_t k = c;
+        if (k >= 'a' && k <= 'z')
+            k = static_cast<char16_t>(k - 'a' + 'A');
+        if (k >= 'G')
+            return std::nullopt;
+        return QChar(k);
+    }
+    case KeyFilter::Community:
+        if (c == 8 || (c >= 32 && c <= 126))
+            return typed;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool chaskeyKeyValid(const QString &text)
+{
+    return text.size() == kChaskeyDigits
+           && std::all_of(text.begin(), text.end(), [](QChar c) { return hexDigit(c) >= 0; });
+}
+
+QString generateChaskeyKey(const std::function<quint32()> &draw)
+{
+    // Throwing 255 away leaves 0..254 equally likely; folding it onto
+    // another value would not.
+    QByteArray key;
+    while (key.size() < kBlockSize) {
+        const quint32 b = draw() & 0xFFu;
+        if (b != 0xFFu)
+            key.append(static_cast<char>(b));
+    }
+    return QString::fromLatin1(key.toHex().toUpper());
+}
+
+QString generateChaskeyKey()
+{
+    QRandomGenerator *source = QRandomGenerator::system();
+    return generateChaskeyKey([source] { return source->generate(); });
+}
+
+// ---- Unit ID ----------------------------------------------------------------
+
+std::optional<quint8> unitIdFromText(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 2)
+        return std::nullopt;
+    uint v = 0;
+    for (QChar c : text) {
+        const int digit = hexDigit(c);
+        if (digit < 0)
+            return std::nullopt;
+        v = v * 16 + static_cast<uint>(digit);
+    }
+    if (v > 0x61)
+        return std::nullopt;
+    return static_cast<quint8>(v);
+}
+
+std::optional<QByteArray> unitIdWritePayload(quint8 relayAddress, const QByteArray &prefix, quint8 newId)
+{
+    if (prefix.size() != 4)
+        return std::nullopt;
+    QByteArray p;
+    p.append(static_cast<char>(relayAddress));
+    p.append(static_cast<char>(kWriteUnitID));
+    p.append(prefix);
+    p.append(static_cast<char>(newId));
+    return p;
+}
+
+// ---- Write ------------------------------------------------------------------
+
+std::optional<FieldError> validateNetworkSettings(const NetworkSettings &s)
+{
+    auto tooLong = [](const QString &text, int width, const QString &field,
+                      const QString &control) -> std::optional<FieldError> {
+        if (ansi::fromUnicode(text).size() <= width)
+            return std::nullopt;
+        return FieldError{field, control,
+                          QStringLiteral("%1 is longer than %2 characters.").arg(field).arg(width)};
+    };
+    auto badQuad = [](const QString &text, const QString &field,
+                      const QString &control) -> std::optional<FieldError> {
+        if (DecodeQuad(text).bytes.size() == 4)
+            return std::nullopt;
+        return FieldError{field, control,
+                          QStringLiteral("%1 must be four numbers from 0 to 255 separated by \".\".")
+                              .arg(field)};
+    };
+
+    if (auto e = tooLong(s.netbiosName, kNetbiosNameMax, QStringLiteral("NetBIOS Name"),
+                         QStringLiteral("txtNetbiosName")))
+        return e;
+    if (!unitAddressValid(s.ipAddress)) {
+        return FieldError{QStringLiteral("IP Address"), QStringLiteral("txtIPAddress"),
+                          QStringLiteral("IP Address must be four numbers from 0 to 255 separated by "
+                                         "\".\", the first from 1 to 223.")};
+    }
+    struct Quad { const QString &text; const char *field; const char *control; };
+    const Quad quads[] = {
+        {s.subnetMask, "Subnet Mask", "txtSubnetMask"},
+        {s.defaultGateway, "Default Gateway", "txtDefaultGateway"},
+        {s.primaryDns, "Primary DNS", "txtPrimaryDNS"},
+        {s.secondaryDns, "Secondary DNS", "txtSecondaryDNS"},
+        {s.timeServerIp, "Time Server IP Address", "txtTimeServerIP"},
+    };
+    for (const Quad &q : quads) {
+        if (auto e = badQuad(q.text, QString::fromLatin1(q.field), QString::fromLatin1(q.control)))
+            return e;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (!portValue(s.tcpControlPort[static_cast<size_t>(i)])) {
+            const QString field = QStringLiteral("TCP control port %1").arg(QLatin1String(kPortLetters[i]));
+            return FieldError{field, QStringLiteral("txtTcpControlPort_%1").arg(i),
+                              QStringLiteral("%1 must be a number from 0 to 65535.").arg(field)};
+        }
+    }
+    if (!oledByte(s.oledTimeout)) {
+        return FieldError{QStringLiteral("OLED timeout"), QStringLiteral("txtOledTimeout"),
+                          QStringLiteral("OLED timeout must be from 0 to 2540 seconds.")};
+    }
+    if (auto e = tooLong(s.unitLocation, kUnitTextMax, QStringLiteral("Unit Location"),
+                         QStringLiteral("txtUnitLocation")))
+        return e;
+    if (auto e = tooLong(s.unitName, kUnitTextMax, QStringLiteral("Unit Name"),
+                         QStringLiteral("txtUnitName")))
+        return e;
+    if (auto e = tooLong(s.community, kCommunityMax, QStringLiteral("Read Community String"),
+                         QStringLiteral("txtCommunity")))
+        return e;
+    if (!tcpTimeoutByte(s.tcpTimeout)) {
+        return FieldError{QStringLiteral("TCP Timeout"), QStringLiteral("txtForceDisconnect"),
+                          QStringLiteral("TCP Timeout must be from 0 to 2540 seconds.")};
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (!attackByte(s.attackLimit[static_cast<size_t>(i)])) {
+            const QString field = QStringLiteral("Attack Limit %1").arg(QLatin1String(kPortLetters[i]));
+            return FieldError{field, QStringLiteral("txtAttackLimit_%1").arg(i),
+                              QStringLiteral("%1 must be a number from 0 to 255.").arg(field)};
+        }
+    }
+    if (s.arpTime < 0 || s.arpTime >= kArpTimeEntries.size()) {
+        return FieldError{QStringLiteral("Gratuitous ARP repeat"), QStringLiteral("cmbARPtime"),
+                          QStringLiteral("Select a Gratuitous ARP repeat interval.")};
+    }
+    if (auto e = tooLong(s.sysContact, kUnitTextMax, QStringLiteral("sysContact"),
+                         QStringLiteral("txtSysContact")))
+        return e;
+    return std::nullopt;
+}
+
+QList<WriteStep> networkWritePlan(const NetworkSettings &s)
+{
+    if (validateNetworkSettings(s))
+        return {};
+
+    auto quad = [](const QString &text) { return DecodeQuad(text).bytes; };
+    auto text = [](const QString &t, int width, char fill) {
+        return padded(ansi::fromUnicode(t), width, fill);
+    };
+    auto port = [](const QString &t) {
+        const quint16 v = *portValue(t);
+        QByteArray b;
+        b.append(static_cast<char>(v >> 8));
+        b.append(static_cast<char>(v & 0xFF));
+        return b;
+    };
+
+    QList<WriteStep> plan;
+    auto add = [&plan](quint16 address, const QByteArray &data) {
+        plan.append({address, data, static_cast<int>(plan.size()) + 1});
+    };
+
+    add(kNetbiosNameBlock, text(s.netbiosName, kNetbiosWriteCount, kBlank));
+    add(kAddressBlock, quad(s.ipAddress) + quad(s.subnetMask) + quad(s.defaultGateway) + quad(s.primaryDns));
+
+    quint8 flags = 0;
+    flags |= s.dhcp ? 0x01 : 0;
+    for (int i = 0; i < 3; ++i)
+        flags |= s.tcpControlEnable[static_cast<size_t>(i)] ? (0x02 << i) : 0;
+    flags |= s.armEnable ? 0x10 : 0;
+    flags |= s.ipOnOled ? 0x20 : 0;
+    QByteArray options = quad(s.secondaryDns) + quad(s.timeServerIp);
+    options += port(s.tcpControlPort[2]) + port(s.tcpControlPort[1]) + port(s.tcpControlPort[0]);
+    options.append(static_cast<char>(*oledByte(s.oledTimeout)));
+    options.append(static_cast<char>(flags));
+    add(kNetworkOptionsBlock, options);
+
+    add(kUnitLocationBlock, text(s.unitLocation, kUnitTextMax, kBlank));
+    add(kUnitNameBlock, text(s.unitName, kUnitTextMax, kBlank));
+    add(kBlankBlock1, QByteArray(kBlockSize, kBlank));
+    add(kBlankBlock2, QByteArray(kBlockSize, kBlank));
+
+    const QByteArray community = ansi::fromUnicode(s.community);
+    QByteArray portOptions = padded(community.left(kCommunityHead), kCommunityHead, kNul);
+    portOptions.append(static_cast<char>(*tcpTimeoutByte(s.tcpTimeout)));
+    for (const QString &limit : s.attackLimit)
+        portOptions.append(static_cast<char>(*attackByte(limit)));
+    quint8 arp = static_cast<quint8>(s.arpTime * 16);
+    for (int i = 0; i < 3; ++i)
+        arp |= s.arp[static_cast<size_t>(i)] ? (1 << i) : 0;
+    arp |= s.arpReset ? 0x80 : 0;
+    portOptions.append(static_cast<char>(arp));
+    add(kPortOptionsBlock, portOptions);
+
+    for (size_t i = 0; i < kChaskeyKeyBlock.size(); ++i) {
+        if (chaskeyKeyValid(s.chaskey[i]))
+            add(kChaskeyKeyBlock[i], QByteArray::fromHex(s.chaskey[i].toLatin1()));
+    }
+
+    add(kCommunityContinuationBlock, padded(community.mid(kCommunityHead), kBlockSize, kNul));
+    add(kSysContactBlock, text(s.sysContact, kUnitTextMax, kBlank));
+    return plan;
+}
+
+QString writeProgressText(const WriteStep &step)
+{
+    return QStringLiteral("Writing block %1 of %2").arg(step.number).arg(kProgressTotal);
+}
+
+// ---- Payloads -----------------------------------------------------------------
+
+QByteArray readMemoryPayload(quint8 processorAddress, quint16 address, quint8 count)
+{
+    QByteArray p;
+    p.append(static_cast<char>(processorAddress));
+    p.append(static_cast<char>(kReadMemory));
+    p.append(static_cast<char>(address >> 8));
+    p.append(static_cast<char>(address & 0xFF));
+    p.append(static_cast<char>(count));
+    return p;
+}
+
+QByteArray writeMemoryPayload(quint8 processorAddress, quint16 address, const QByteArray &data)
+{
+    QByteArray p;
+    p.append(static_cast<char>(processorAddress));
+    p.append(static_cast<char>(kWriteMemory));
+    p.append(static_cast<char>(address >> 8));
+    p.append(static_cast<char>(address & 0xFF));
+    p.append(static_cast<char>(data.size()));
+    p.append(data);
+    return p;
+}
+
+QByteArray readUnitTypePayload(quint8 displayAddress)
+{
+    QByteArray p;
+    p.append(static_cast<char>(displayAddress));
+    p.append(static_cast<char>(kReadUnitType));
+    return p;
+}
+
+} // namespace netcfg
