@@ -286,8 +286,12 @@ void TestMainWindow::disconnectDuringWait()
 void TestMainWindow::statusCaptions()
 {
     connectToSim();
-    QByteArray p = hex("FB 11 00 20 10");
-    window->link().SendCommand(p);
+    // The argument comes back escaped, so each send builds its payload anew.
+    const auto read = [this] {
+        QByteArray p = hex("FB 11 00 20 10");
+        read();
+    };
+    read();
     QCOMPARE(window->link().commandOK(), 1);
     QCOMPARE(text("Label2"), QStringLiteral("10 02 FB 11 00 20 10 10 3C 10 03"));
     QCOMPARE(text("Label4"), QStringLiteral("*"));
@@ -300,17 +304,17 @@ void TestMainWindow::statusCaptions()
     QCOMPARE(text("Label3"), QStringLiteral(" 6 bytes received (Hex) =>  10  02  FA  10  10  03  "));
 
     sim->addFault({FaultKind::BadReply});
-    window->link().SendCommand(p);
+    read();
     QCOMPARE(window->link().commandOK(), 1);
     QCOMPARE(text("Label4"), QStringLiteral("*"));
 
     sim->addFault({FaultKind::BadReply, 4});
-    window->link().SendCommand(p);
+    read();
     QCOMPARE(text("Label4"), QStringLiteral("Command Repeat 4"));
 
     w<QLineEdit>("txtTimeout")->setText(QStringLiteral("0.2"));
     sim->addFault({FaultKind::Silence});
-    window->link().SendCommand(p);
+    read();
     QCOMPARE(text("Label3"), QStringLiteral("T"));
 }
 
