@@ -289,7 +289,7 @@ void TestMainWindow::statusCaptions()
     // The argument comes back escaped, so each send builds its payload anew.
     const auto read = [this] {
         QByteArray p = hex("FB 11 00 20 10");
-        read();
+        window->link().SendCommand(p);
     };
     read();
     QCOMPARE(window->link().commandOK(), 1);
