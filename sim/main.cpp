@@ -1,1 +1,71 @@
-int main() { return 0; }
+// norvanta-unit-sim: the simulated unit as a program, for trying the tool
+// without a unit on the bench.
+#include "sim/simulatedunit.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+namespace {
+
+int fail(const QString &message)
+{
+    QTextStream(stderr) << "norvanta-unit-sim: " << message << Qt::endl;
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("norvanta-unit-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("A simulated mains power unit on a TCP port."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("TCP port to listen on (default 1243)."),
+                                        QStringLiteral("N"), QStringLiteral("1243"));
+    const QCommandLineOption imageOption(QStringLiteral("image"),
+                                         QStringLiteral("Memory image: relay memory, then display memory."),
+                                         QStringLiteral("FILE"));
+    const QCommandLineOption addressOption(QStringLiteral("address"),
+                                           QStringLiteral("Address to listen on (default 127.0.0.1)."),
+                                           QStringLiteral("A"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption unitIdOption(QStringLiteral("unit-id"),
+                                          QStringLiteral("Unit ID 0 to 97; the unit answers its default addresses as well."),
+                                          QStringLiteral("N"));
+    parser.addOptions({portOption, imageOption, addressOption, unitIdOption});
+    parser.process(app);
+
+    bool ok = false;
+    const uint port = parser.value(portOption).toUInt(&ok);
+    if (!ok || port > 0xFFFF)
+        return fail(QStringLiteral("the port must be a number from 0 to 65535, not \"%1\".").arg(parser.value(portOption)));
+    const QHostAddress address(parser.value(addressOption));
+    if (address.isNull())
+        return fail(QStringLiteral("\"%1\" is not an IP address.").arg(parser.value(addressOption)));
+
+    SimulatedUnit unit;
+    if (parser.isSet(unitIdOption)) {
+        const int id = parser.value(unitIdOption).toInt(&ok);
+        if (!ok || id < 0 || id > 0x61)
+            return fail(QStringLiteral("the unit ID must be a number from 0 to 97, not \"%1\".")
+                            .arg(parser.value(unitIdOption)));
+        unit.setUnitId(id);
+    }
+    if (parser.isSet(imageOption)) {
+        QString error;
+        if (!unit.loadImageFile(parser.value(imageOption), &error))
+            return fail(error);
+    }
+    if (!unit.listen(static_cast<quint16>(port), address))
+        return fail(QStringLiteral("cannot listen on %1 port %2: %3")
+                        .arg(address.toString())
+                        .arg(port)
+                        .arg(unit.serverError()));
+
+    QTextStream(stdout) << "norvanta-unit-sim listening on " << address.toString() << " port " << unit.port()
+                        << Qt::endl;
+    return QCoreApplication::exec();
+}

@@ -67,6 +67,8 @@ public:
 
     bool listen(quint16 port = 0, const QHostAddress &address = QHostAddress::LocalHost);
     quint16 port() const;
+    // Why the last listen() failed.
+    QString serverError() const;
 
     QByteArray &memory(Processor proc);
     // The image is the relay memory followed by the display memory; a
@@ -116,6 +118,10 @@ private:
     void handleFrame(const QByteArray &raw);
     void writeReply(QByteArray reply);
     void writePieces(const QByteArray &bytes, int pieces, int pauseMs);
+    void answer(const QByteArray &payload, const std::optional<Fault> &fault);
+    std::optional<Fault> takeFault();
+    void writeTo(QTcpSocket *client, const QByteArray &bytes);
+    void dropClient(QTcpSocket *client);
 
     QTcpServer *m_server = nullptr;
     QPointer<QTcpSocket> m_client;

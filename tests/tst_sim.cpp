@@ -1,0 +1,406 @@
+// The simulated unit on its own, driven over a plain TCP socket: the bytes it
+// answers must be exactly those of the unit, or the tests of the tool
+// against it prove nothing.
+#include "link/framecodec.h"
+#include "sim/simulatedunit.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using Processor = SimulatedUnit::Processor;
+using Fault = SimulatedUnit::Fault;
+using FaultKind = SimulatedUnit::FaultKind;
+
+Q_DECLARE_METATYPE(SimulatedUnit::Processor)
+Q_DECLARE_METATYPE(SimulatedUnit::Fault)
+
+namespace {
+
+QByteArray hex(const char *spaced)
+{
+    return QByteArray::fromHex(spaced);
+}
+
+// Reads display memory 0x0000, which no test writes: its answer proves that
+// everything the unit sent before it has arrived.
+const QByteArray kPing = hex("10 02 FB 11 00 00 01 0D 10 03");
+const QByteArray kPingReply = hex("10 02 FB 11 00 00 01 FF 0C 10 03");
+
+struct Client
+{
+    QTcpSocket socket;
+    QByteArray bytes;
+
+    Client()
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] { bytes += socket.readAll(); });
+    }
+    void send(const QByteArray &b)
+    {
+        socket.write(b);
+        socket.flush();
+    }
+};
+
+} // namespace
+
+class TestSim : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void writeThenRead_data();
+    void writeThenRead();
+    void unanswered_data();
+    void unanswered();
+    void assemblesFrames_data();
+    void assemblesFrames();
+    void addressing_data();
+    void addressing();
+    void faults_data();
+    void faults();
+    void faultsApplyInOrder();
+    void oneClientAtATime();
+    void rawBytesAndClose();
+    void loadImage_data();
+    void loadImage();
+    void loadImageFile();
+
+private:
+    void connectClient(Client &client);
+    // Sends the request (in pieces, if given so) and expects exactly
+    // `expected` back: the ping sent afterwards must be the next thing answered.
+    void exchange(const QByteArrayList &pieces, const QByteArray &expected);
+    void exchange(const QByteArray &request, const QByteArray &expected) { exchange(QByteArrayList{request}, expected); }
+
+    std::unique_ptr<SimulatedUnit> m_unit;
+    std::unique_ptr<Client> m_client;
+};
+
+void TestSim::init()
+{
+    m_unit = std::make_unique<SimulatedUnit>();
+    QVERIFY(m_unit->listen());
+    m_client = std::make_unique<Client>();
+    connectClient(*m_client);
+}
+
+void TestSim::cleanup()
+{
+    m_client.reset();
+    m_unit.reset();
+}
+
+void TestSim::connectClient(Client &client)
+{
+    client.socket.connectToHost(QHostAddress::LocalHost, m_unit->port());
+    QTRY_COMPARE_WITH_TIMEOUT(client.socket.state(), QAbstractSocket::ConnectedState, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_unit->hasClient(), 5000);
+}
+
+void TestSim::exchange(const QByteArrayList &pieces, const QByteArray &expected)
+{
+    m_client->bytes.clear();
+    for (const QByteArray &piece : pieces) {
+        m_client->send(piece);
+        if (pieces.size() > 1)
+            QTest::qWait(5); // let each piece arrive on its own
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_client->bytes.size() >= expected.size(), 5000);
+    m_client->send(kPing);
+    QTRY_VERIFY_WITH_TIMEOUT(m_client->bytes.size() >= expected.size() + kPingReply.size(), 5000);
+    QCOMPARE(m_client->bytes.toHex(' '), (expected + kPingReply).toHex(' '));
+}
+
+void TestSim::writeThenRead_data()
+{
+    QTest::addColumn<Processor>("proc");
+    QTest::addColumn<QByteArray>("write");
+    QTest::addColumn<QByteArray>("read");
+    QTest::addColumn<QByteArray>("readReply");
+    QTest::addColumn<QByteArray>("data");
+
+    // DLE in the address and the data; the write's checksum is 0x10.
+    QTest::newRow("relay, write checksum DLE")
+        << Processor::Relay << hex("10 02 FA 12 10 10 10 10 03 10 10 41 90 10 10 10 03")
+        << hex("10 02 FA 11 10 10 10 10 03 2E 10 03")
+        << hex("10 02 FA 11 10 10 10 10 03 10 10 41 90 0F 10 03") << hex("10 41 90");
+    // The read reply's checksum (echo + data) is 0x10.
+    QTest::newRow("display, reply checksum DLE")
+        << Processor::Display << hex("10 02 FB 12 10 10 10 10 02 10 10 D2 11 10 03")
+        << hex("10 02 FB 11 10 10 10 10 02 2E 10 03")
+        << hex("10 02 FB 11 10 10 10 10 02 10 10 D2 10 10 10 03") << hex("10 D2");
+}
+
+void TestSim::writeThenRead()
+{
+    QFETCH(Processor, proc);
+    QFETCH(QByteArray, write);
+    QFETCH(QByteArray, read);
+    QFETCH(QByteArray, readReply);
+    QFETCH(QByteArray, data);
+    const Processor other = proc == Processor::Relay ? Processor::Display : Processor::Relay;
+
+    exchange(write, write); // the acknowledgement is the request itself
+    QCOMPARE(m_unit->memory(proc).mid(0x1010, data.size()), data);
+    QCOMPARE(m_unit->memory(other).mid(0x1010, data.size()), QByteArray(data.size(), char(0xFF)));
+    exchange(read, readReply);
+
+    const auto received = m_unit->received();
+    QCOMPARE(received.size(), 4);
+    QCOMPARE(received.at(0).raw, write);
+    QCOMPARE(received.at(0).payload, frame::collapse(write.mid(2, write.size() - 4)).chopped(1));
+    QVERIFY(received.at(0).msecs <= received.at(1).msecs);
+}
+
+void TestSim::unanswered_data()
+{
+    QTest::addColumn<QByteArray>("request");
+
+    QTest::newRow("write count above data") << frame::build(hex("FA 12 00 40 02 AA"));
+    QTest::newRow("write count below data") << frame::build(hex("FA 12 00 40 01 AA BB"));
+    QTest::newRow("read too long") << frame::build(hex("FA 11 00 40 01 00"));
+    QTest::newRow("unknown code") << frame::build(hex("FA 77"));
+    QTest::newRow("address only") << frame::build(hex("FA"));
+    QTest::newRow("empty frame") << hex("10 02 10 03");
+    QTest::newRow("bad checksum") << hex("10 02 FA 12 00 40 01 AA 00 10 03");
+    QTest::newRow("Ethernet reset") << hex("10 02 FB 1F 03 00 1D 10 03");
+}
+
+void TestSim::unanswered()
+{
+    QFETCH(QByteArray, request);
+    exchange(request, {});
+    QCOMPARE(m_unit->memory(Processor::Relay).mid(0x40, 2), hex("FF FF"));
+    QCOMPARE(m_unit->received().size(), 2);
+    QCOMPARE(m_unit->received().first().raw, request);
+}
+
+void TestSim::assemblesFrames_data()
+{
+    QTest::addColumn<QByteArrayList>("chunks");
+    QTest::addColumn<QByteArray>("expected");
+
+    QByteArrayList bytewise;
+    for (char b : hex("55 10 03") + kPing)
+        bytewise << QByteArray(1, b);
+    QTest::newRow("byte by byte after garbage") << bytewise << kPingReply;
+
+    // 10 02 FA 11 10 10 | 10 10 03 2E 10 | 03
+    QTest::newRow("split in escaped DLE and DLE ETX")
+        << QByteArrayList{hex("10 02 FA 11 10 10"), hex("10 10 03 2E 10"), hex("03")}
+        << hex("10 02 FA 11 10 10 10 10 03 FF FF FF 2B 10 03");
+    QTest::newRow("two frames in one write") << QByteArrayList{kPing + kPing} << kPingReply + kPingReply;
+    QTest::newRow("DLE just before the start") << QByteArrayList{hex("10") + kPing} << kPingReply;
+    QTest::newRow("cut-off frame, then a whole one")
+        << QByteArrayList{hex("10 02 FA 11 00"), kPing} << kPingReply;
+    QTest::newRow("lone DLE inside a frame")
+        << QByteArrayList{hex("10 02 FA 10 11 00 40 01 4C 10 03") + kPing} << kPingReply;
+    QTest::newRow("endless frame, then a whole one")
+        << QByteArrayList{hex("10 02") + QByteArray(70000, 'x'), kPing} << kPingReply;
+}
+
+void TestSim::assemblesFrames()
+{
+    QFETCH(QByteArrayList, chunks);
+    QFETCH(QByteArray, expected);
+    exchange(chunks, expected);
+}
+
+void TestSim::addressing_data()
+{
+    QTest::addColumn<int>("unitId");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<Processor>("proc");
+
+    QTest::newRow("default relay") << -1 << 250 << true << Processor::Relay;
+    QTest::newRow("default display") << -1 << 251 << true << Processor::Display;
+    QTest::newRow("no ID, relay 3") << -1 << 3 << false << Processor::Relay;
+    QTest::newRow("no ID, relay 0") << -1 << 0 << false << Processor::Relay;
+    QTest::newRow("ID 3, relay 3") << 3 << 3 << true << Processor::Relay;
+    QTest::newRow("ID 3, display 131") << 3 << 131 << true << Processor::Display;
+    QTest::newRow("ID 3, default relay") << 3 << 250 << true << Processor::Relay;
+    QTest::newRow("ID 3, default display") << 3 << 251 << true << Processor::Display;
+    QTest::newRow("ID 3, relay 4") << 3 << 4 << false << Processor::Relay;
+    QTest::newRow("ID 3, display 128") << 3 << 128 << false << Processor::Display;
+    QTest::newRow("ID 0, relay 0") << 0 << 0 << true << Processor::Relay;
+    QTest::newRow("ID 0x61, display 0xE1") << 0x61 << 0xE1 << true << Processor::Display;
+}
+
+void TestSim::addressing()
+{
+    QFETCH(int, unitId);
+    QFETCH(int, address);
+    QFETCH(bool, answered);
+    QFETCH(Processor, proc);
+
+    m_unit->setUnitId(unitId);
+    const QByteArray request = frame::build(QByteArray(1, char(address)) + hex("12 00 40 01 5A"));
+    exchange(request, answered ? request : QByteArray());
+    QCOMPARE(m_unit->memory(proc).at(0x40), answered ? char(0x5A) : char(0xFF));
+    const Processor other = proc == Processor::Relay ? Processor::Display : Processor::Relay;
+    QCOMPARE(m_unit->memory(other).at(0x40), char(0xFF));
+    QCOMPARE(m_unit->received().first().payload.at(0), char(address)); // recorded either way
+}
+
+void TestSim::faults_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QByteArray>("memory"); // at relay 0x0020
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<int>("minMs");
+
+    // Every row reads two bytes of relay memory at 0x0020 after a ping.
+    const QByteArray normal = hex("10 02 FA 11 00 20 02 41 42 B0 10 03");
+    const QByteArray ab = hex("41 42");
+    QTest::newRow("silence") << Fault{FaultKind::Silence} << ab << QByteArray() << 0;
+    QTest::newRow("deny") << Fault{FaultKind::Deny} << ab << hex("10 02 FA 11 16 21 10 03") << 0;
+    QTest::newRow("wrong address")
+        << Fault{FaultKind::WrongAddress, 1, 2, 50, 3} << ab << hex("10 02 03 11 00 20 02 41 42 B9 10 03") << 0;
+    QTest::newRow("bad reply") << Fault{FaultKind::BadReply} << ab << hex("10 02 FA EE 00 20 02 41 42 8D 10 03")
+                               << 0;
+    QTest::newRow("split") << Fault{FaultKind::Split, 1, 3, 100} << ab << normal << 180;
+    QTest::newRow("stale before") << Fault{FaultKind::StaleBefore} << ab << kPingReply + normal << 0;
+    QTest::newRow("late") << Fault{FaultKind::Late, 1, 2, 300} << ab << normal << 280;
+    QTest::newRow("undoubled checksum") << Fault{FaultKind::UndoubledChecksum} << hex("41 A2")
+                                        << hex("10 02 FA 11 00 20 02 41 A2 10 10 03") << 0;
+    QTest::newRow("undoubled checksum, other checksum") << Fault{FaultKind::UndoubledChecksum} << ab << normal
+                                                        << 0;
+}
+
+void TestSim::faults()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QByteArray, memory);
+    QFETCH(QByteArray, expected);
+    QFETCH(int, minMs);
+
+    m_unit->memory(Processor::Relay).replace(0x20, memory.size(), memory);
+    m_client->send(kPing); // its answer is the stale frame of that row
+    QTRY_COMPARE_WITH_TIMEOUT(m_client->bytes, kPingReply, 5000);
+
+    m_unit->addFault(fault);
+    QElapsedTimer clock;
+    clock.start();
+    exchange(frame::build(hex("FA 11 00 20 02")), expected);
+    QVERIFY2(clock.elapsed() >= minMs, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestSim::faultsApplyInOrder()
+{
+    const QByteArray first = frame::build(hex("FA 12 00 41 01 11"));
+    const QByteArray request = frame::build(hex("FA 12 00 40 01 5A"));
+    m_unit->addFault({FaultKind::Deny});
+    m_unit->addFault({FaultKind::WrongAddress, 2, 2, 50, 4});
+    m_unit->addFault({FaultKind::Close});
+
+    const QByteArray expected =
+        hex("10 02 FA 12 16 22 10 03") + frame::build(hex("04 12 00 40 01 5A")).repeated(2);
+    m_client->send(first + request + request);
+    QTRY_VERIFY_WITH_TIMEOUT(m_client->bytes.size() >= expected.size(), 5000);
+    QCOMPARE(m_client->bytes.toHex(' '), expected.toHex(' '));
+    QCOMPARE(m_unit->memory(Processor::Relay).mid(0x40, 2), hex("5A FF")); // the denied write stored nothing
+
+    QSignalSpy gone(m_unit.get(), &SimulatedUnit::clientDisconnected);
+    m_client->bytes.clear();
+    m_client->send(request);
+    QTRY_COMPARE_WITH_TIMEOUT(m_client->socket.state(), QAbstractSocket::UnconnectedState, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(gone.size(), 1, 5000);
+    QVERIFY(m_client->bytes.isEmpty());
+    QVERIFY(!m_unit->hasClient());
+
+    m_client = std::make_unique<Client>();
+    connectClient(*m_client);
+    exchange(request, request); // the faults are used up
+}
+
+void TestSim::oneClientAtATime()
+{
+    QSignalSpy connected(m_unit.get(), &SimulatedUnit::clientConnected);
+    Client second;
+    connectClient(second);
+    QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_client->socket.state(), QAbstractSocket::UnconnectedState, 5000);
+
+    second.send(kPing);
+    QTRY_COMPARE_WITH_TIMEOUT(second.bytes, kPingReply, 5000);
+}
+
+void TestSim::rawBytesAndClose()
+{
+    m_unit->sendRaw(hex("10 02 FA 31 2B 10 03"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_client->bytes, hex("10 02 FA 31 2B 10 03"), 5000);
+    m_unit->closeConnection();
+    QTRY_COMPARE_WITH_TIMEOUT(m_client->socket.state(), QAbstractSocket::UnconnectedState, 5000);
+    QVERIFY(!m_unit->hasClient());
+}
+
+void TestSim::loadImage_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("ok");
+
+    QTest::newRow("empty") << 0 << true;
+    QTest::newRow("part of relay") << 3 << true;
+    QTest::newRow("relay and part of display") << 0x10002 << true;
+    QTest::newRow("both in full") << 0x20000 << true;
+    QTest::newRow("one byte too long") << 0x20001 << false;
+}
+
+void TestSim::loadImage()
+{
+    QFETCH(int, size);
+    QFETCH(bool, ok);
+
+    QByteArray image(size, 0);
+    for (int i = 0; i < size; ++i)
+        image[i] = static_cast<char>(i % 251);
+    m_unit->memory(Processor::Display)[0xFFFF] = 0x33;
+
+    QString error;
+    QCOMPARE(m_unit->loadImage(image, &error), ok);
+    const QByteArray memory = m_unit->memory(Processor::Relay) + m_unit->memory(Processor::Display);
+    if (!ok) {
+        QVERIFY(error.contains("131072"));
+        QCOMPARE(memory.at(0x1FFFF), char(0x33)); // left as it was
+        return;
+    }
+    QCOMPARE(memory.left(size), image);
+    QCOMPARE(memory.mid(size), QByteArray(0x20000 - size, char(0xFF)));
+}
+
+void TestSim::loadImageFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("image.bin");
+    QString error;
+    QVERIFY(!m_unit->loadImageFile(path, &error));
+    QVERIFY2(error.contains(path), qPrintable(error));
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(hex("01 10 02"));
+    file.close();
+    QVERIFY(m_unit->loadImageFile(path, &error));
+    QCOMPARE(m_unit->memory(Processor::Relay).left(4), hex("01 10 02 FF"));
+
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(0x20001, 0));
+    file.close();
+    QVERIFY(!m_unit->loadImageFile(path, &error));
+    QVERIFY2(error.contains(path) && error.contains("131072"), qPrintable(error));
+    QCOMPARE(m_unit->memory(Processor::Relay).left(4), hex("01 10 02 FF"));
+}
+
+QTEST_GUILESS_MAIN(TestSim)
+#include "tst_sim.moc"
