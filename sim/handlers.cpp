@@ -56,6 +56,7 @@ void installStandardHandlers(SimulatedUnit &unit)
     unit.setHandler(kReadMemory, readMemory);
     unit.setHandler(kWriteMemory, writeMemory);
     unit.setHandler(kResetEthernetProcessor, resetEthernetProcessor);
+    installNetworkHandlers(unit);
 
     // Each further area adds one line here: install<Area>Handlers(unit);
     // (declared in handlers.h, defined in sim/<area>handlers.cpp).

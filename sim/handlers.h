@@ -10,3 +10,6 @@ void installStandardHandlers(SimulatedUnit &unit);
 // The memory commands, the Ethernet reset and unknown codes live in
 // handlers.cpp. Each further area keeps its handlers in its own
 // sim/<area>handlers.cpp and declares its install function here.
+
+// ReadUnitType and WriteUnitID (sim/networkhandlers.cpp).
+void installNetworkHandlers(SimulatedUnit &unit);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QtGlobal>
+
+class SimulatedUnit;
+
+// What the simulated unit says it is when asked for its unit type.
+enum class SimUnitType {
+    SingleInlet, // data bytes 3 and 4 both 0xFF
+    TwoInlet,    // a reply of 58 data bytes
+    Changeover,  // data bytes 3 and 4 not both 0xFF
+};
+
+// Until set, the unit is a single-inlet unit.
+void setSimUnitType(SimulatedUnit &unit, SimUnitType type);
+SimUnitType simUnitType(SimulatedUnit &unit);
+
+// The relay address a unit with this ID answers besides the default ones:
+// 0x61 (the multi-master ID) answers as unit 1; above 0x61 only the defaults.
+int simAddressForUnitId(quint8 unitId);
+
+// A configured unit for the demo program and the tests: unit ID 1, address
+// 192.168.10.100/24, control ports 1243, 1244 and 1245, names, community
+// "rack-monitor" (over both community blocks), key A set (read back as
+// zeros), key B a known key, key C disabled. Only the network blocks and the
+// unit-ID record are written; the unit then answers as unit 1 as well.
+void loadDemoNetworkConfig(SimulatedUnit &unit);
