@@ -1,5 +1,6 @@
 // norvanta-unit-sim: the simulated unit as a program, for trying the tool
 // without a unit on the bench.
+#include "sim/networkhandlers.h"
 #include "sim/simulatedunit.h"
 
 #include <QCommandLineParser>
@@ -35,7 +36,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption unitIdOption(QStringLiteral("unit-id"),
                                           QStringLiteral("Unit ID 0 to 97; the unit answers its default addresses as well."),
                                           QStringLiteral("N"));
-    parser.addOptions({portOption, imageOption, addressOption, unitIdOption});
+    const QCommandLineOption demoOption(QStringLiteral("demo"),
+                                        QStringLiteral("Start as a configured unit instead of an erased one."));
+    const QCommandLineOption typeOption(QStringLiteral("unit-type"),
+                                        QStringLiteral("single, two-inlet or changeover (default single)."),
+                                        QStringLiteral("TYPE"), QStringLiteral("single"));
+    parser.addOptions({portOption, imageOption, addressOption, unitIdOption, demoOption, typeOption});
     parser.process(app);
 
     bool ok = false;
@@ -47,12 +53,23 @@ int main(int argc, char *argv[])
         return fail(QStringLiteral("\"%1\" is not an IP address.").arg(parser.value(addressOption)));
 
     SimulatedUnit unit;
+    const QString type = parser.value(typeOption);
+    if (type == QLatin1String("single"))
+        setSimUnitType(unit, SimUnitType::SingleInlet);
+    else if (type == QLatin1String("two-inlet"))
+        setSimUnitType(unit, SimUnitType::TwoInlet);
+    else if (type == QLatin1String("changeover"))
+        setSimUnitType(unit, SimUnitType::Changeover);
+    else
+        return fail(QStringLiteral("the unit type must be single, two-inlet or changeover, not \"%1\".").arg(type));
+    if (parser.isSet(demoOption))
+        loadDemoNetworkConfig(unit);
     if (parser.isSet(unitIdOption)) {
         const int id = parser.value(unitIdOption).toInt(&ok);
         if (!ok || id < 0 || id > 0x61)
             return fail(QStringLiteral("the unit ID must be a number from 0 to 97, not \"%1\".")
                             .arg(parser.value(unitIdOption)));
-        unit.setUnitId(id);
+        unit.setUnitId(simAddressForUnitId(static_cast<quint8>(id)));
     }
     if (parser.isSet(imageOption)) {
         QString error;
