@@ -133,6 +133,8 @@ void TestMainWindow::startUpState()
     QVERIFY(!w<QPushButton>("cmdResetEthernet")->isEnabled());
     QVERIFY(w<QRadioButton>("OptButID_250")->isChecked());
 
+    // Centred and raised, but never above the top of the screen.
+    QVERIFY(window->y() >= window->screen()->availableGeometry().top());
     QCOMPARE(window->pollTimer()->interval(), 100);
     QTRY_COMPARE(text("lblNotLoggedIn"), QStringLiteral("Socket is closed"));
     QCOMPARE(window->stateCaptionColour(), kGreen);

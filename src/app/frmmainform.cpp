@@ -64,6 +64,17 @@ QPushButton *makeButton(const QString &name, const QString &text, QWidget *paren
     return b;
 }
 
+// The status captions are disabled with every other label, but they are the
+// one record of what went over the wire and must stay legible.
+void keepReadableWhenDisabled(QLabel *label)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::Disabled, QPalette::WindowText, p.color(QPalette::Active, QPalette::WindowText));
+    // A selectable label paints with the Text role.
+    p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Active, QPalette::WindowText));
+    label->setPalette(p);
+}
+
 } // namespace
 
 frmMainForm::frmMainForm(Prompts &prompts, QWidget *parent)
@@ -266,6 +277,7 @@ QWidget *frmMainForm::buildStatusArea()
     txtSleepDelay = makeBox(QStringLiteral("txtSleepDelay"), QString(), fraCommandSent);
     txtSleepDelay->setMaximumWidth(60);
     for (QLabel *l : {Label2, Label4}) {
+        keepReadableWhenDisabled(l);
         l->setWordWrap(true);
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         sent->addWidget(l);
@@ -280,6 +292,7 @@ QWidget *frmMainForm::buildStatusArea()
     Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("*"), fraResponse);
     Label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("*"), fraResponse);
     for (QLabel *l : {Label1, Label3}) {
+        keepReadableWhenDisabled(l);
         l->setWordWrap(true);
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -346,8 +359,12 @@ void frmMainForm::setStateCaption(const QString &text, const QColor &colour)
 void frmMainForm::setButtonFace(QPushButton *button, std::optional<QColor> colour)
 {
     QPalette p = QApplication::palette(button);
-    if (colour)
+    if (colour) {
         p.setColor(QPalette::All, QPalette::Button, *colour);
+        // Connect stays disabled while it shows the connection: keep its
+        // caption readable on the coloured face.
+        p.setColor(QPalette::Disabled, QPalette::ButtonText, p.color(QPalette::Active, QPalette::ButtonText));
+    }
     button->setPalette(p);
 }
 
