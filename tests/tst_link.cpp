@@ -3,8 +3,11 @@
 #include "link/framecodec.h"
 #include "link/hexhelpers.h"
 #include "link/unitlink.h"
+#include "link/waits.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 using namespace FunctionsAndSubs;
 
@@ -39,6 +42,7 @@ private slots:
     void normalizeAndParse_data();
     void normalizeAndParse();
     void ansiRoundTrip();
+    void waitServesEvents();
 };
 
 void TestLink::escapeAndChecksum_data()
@@ -248,6 +252,30 @@ void TestLink::ansiRoundTrip()
     QCOMPARE(ansi::fromUnicode(ansi::toUnicode(all)), all);
     QCOMPARE(ansi::toUnicode(hex("80 FF E9")), QStringLiteral("\u20ACÿé"));
     QCOMPARE(ansi::fromUnicode(QStringLiteral("a\u4E2Db\U0001F600")), QByteArray("a?b?"));
+}
+
+void TestLink::waitServesEvents()
+{
+    QElapsedTimer clock;
+    clock.start();
+    int ticks = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, this, [&] { ++ticks; });
+    tick.start(20);
+    WaitMilliseconds(200);
+    QVERIFY(clock.elapsed() >= 200);
+    QVERIFY(ticks >= 3);
+
+    // A longer wait started inside a shorter one: both end when it ends.
+    clock.restart();
+    qint64 inner = -1;
+    QTimer::singleShot(50, this, [&] {
+        WaitMilliseconds(600);
+        inner = clock.elapsed();
+    });
+    WaitMilliseconds(300);
+    QVERIFY(inner >= 600);
+    QVERIFY(clock.elapsed() >= 600);
 }
 
 QTEST_GUILESS_MAIN(TestLink)

@@ -1,4 +1,5 @@
 #include "app/frmmainform.h"
+#include "link/busycursor.h"
 #include "link/page.h"
 #include "link/unitlink.h"
 #include "sim/simulatedunit.h"
@@ -51,6 +52,7 @@ private slots:
     void resetEthernet();
     void unitSelection();
     void tabGating();
+    void busyCursorDoesNotStack();
 
 private:
     template <typename T> T *w(const QString &name) const
@@ -403,6 +405,20 @@ void TestMainWindow::tabGating()
         QVERIFY(!tabs->tabBar()->isTabEnabled(i));
     QVERIFY(!tabs->tabBar()->isTabVisible(6));
     QVERIFY(!tabs->tabBar()->isTabVisible(7));
+}
+
+void TestMainWindow::busyCursorDoesNotStack()
+{
+    BusyCursor::set();
+    BusyCursor::set();
+    QVERIFY(BusyCursor::isSet());
+    BusyCursor::restore();
+    QVERIFY(!BusyCursor::isSet());
+
+    // Any disconnect ends a busy cursor left by an interrupted transaction.
+    BusyCursor::set();
+    click(QStringLiteral("cmdDisconnect"));
+    QVERIFY(!BusyCursor::isSet());
 }
 
 QTEST_MAIN(TestMainWindow)
