@@ -1,3 +1,4 @@
+#include "support/bytes.h"
 #include "link/ansicodec.h"
 #include "link/frameassembler.h"
 #include "link/framecodec.h"
@@ -10,15 +11,6 @@
 #include <QTimer>
 
 using namespace FunctionsAndSubs;
-
-namespace {
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
-} // namespace
 
 class TestLink : public QObject
 {

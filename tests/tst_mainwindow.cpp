@@ -1,3 +1,4 @@
+#include "support/bytes.h"
 #include "app/frmmainform.h"
 #include "link/busycursor.h"
 #include "link/page.h"
@@ -22,10 +23,6 @@ using FaultKind = SimulatedUnit::FaultKind;
 
 namespace {
 
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
 
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 255, 0);

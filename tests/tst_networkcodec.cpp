@@ -1,6 +1,7 @@
 // The network page's codec: the unit's blocks to the page's values and back,
 // the read and write plans, the field rules, and the simulated unit's answers
 // to the unit-type and unit-ID commands.
+#include "support/bytes.h"
 #include "link/ansicodec.h"
 #include "link/framecodec.h"
 #include "settings/networkcodec.h"
@@ -19,10 +20,6 @@ using SimProcessor = SimulatedUnit::Processor;
 
 namespace {
 
-QByteArray hex(const char *spaced)
-{
-    return QByteArray::fromHex(spaced);
-}
 
 SimProcessor simProcessor(Processor p)
 {

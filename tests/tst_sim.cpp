@@ -1,6 +1,7 @@
 // The simulated unit on its own, driven over a plain TCP socket: the bytes it
 // answers must be exactly those of the unit, or the tests of the tool
 // against it prove nothing.
+#include "support/bytes.h"
 #include "link/framecodec.h"
 #include "sim/simulatedunit.h"
 
@@ -21,10 +22,6 @@ Q_DECLARE_METATYPE(SimulatedUnit::Fault)
 
 namespace {
 
-QByteArray hex(const char *spaced)
-{
-    return QByteArray::fromHex(spaced);
-}
 
 // Reads display memory 0x0000, which no test writes: its answer proves that
 // everything the unit sent before it has arrived.

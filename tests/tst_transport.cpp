@@ -1,3 +1,4 @@
+#include "support/bytes.h"
 #include "link/framecodec.h"
 #include "link/unitlink.h"
 #include "sim/simulatedunit.h"
@@ -15,10 +16,6 @@ using Proc = SimulatedUnit::Processor;
 
 namespace {
 
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
 
 QByteArray readPayload(quint8 address, quint16 at, quint8 count)
 {
