@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/page.h"
 #include "link/pagehost.h"
 
 #include <QColor>
@@ -45,6 +46,18 @@ public:
     QString UnitTypeCode() const override { return m_unitTypeCode; }
     void setUnitTypeCode(const QString &code) override { m_unitTypeCode = code; }
     int ConnectedPort() const override { return m_connectedPort; }
+    void setNamedEnabled(const QStringList &names, bool enabled) override;
+    void setNamedVisible(const QStringList &names, bool visible) override
+    {
+        for (const QString &name : names)
+            if (auto *w = findChild<QWidget *>(name))
+                w->setVisible(visible);
+    }
+    void clearTabFields(int tab) override
+    {
+        if (Page *p = page(tab))
+            p->clearFields();
+    }
 
     // Handlers, public so that other windows and the tests can run them.
     void cmdConnect_Click();
@@ -84,7 +97,6 @@ private:
     void setButtonFace(QPushButton *button, std::optional<QColor> colour);
     void setCurrentTabQuietly(int index);
     template <typename T> T *named(const QString &name) const;
-    void setNamedEnabled(const QStringList &names, bool enabled);
     void showReply(const QByteArray &frame);
 
     Prompts &m_prompts;

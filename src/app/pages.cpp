@@ -1,11 +1,12 @@
 #include "app/pages.h"
 
 #include "app/emptypage.h"
+#include "settings/networkpage.h"
 
 QList<Page *> createPages(PageHost &host)
 {
     return {
-        new EmptyPage(host, QStringLiteral("Network Settings")),
+        new NetworkPage(host),
         new EmptyPage(host, QStringLiteral("TCP Port Privileges")),
         new EmptyPage(host, QStringLiteral("Web Browser Security")),
         new EmptyPage(host, QStringLiteral("Channel Names")),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class Prompts;
 class UnitLink;
@@ -32,6 +33,13 @@ public:
     virtual void setTabShown(int index, bool shown) = 0;
     // Selects a Relay ID option from code, running its handler.
     virtual void selectUnitOption(int index) = 0;
+
+    // Controls of the window or of other pages, by object name; names that
+    // do not exist (yet) are skipped.
+    virtual void setNamedEnabled(const QStringList &names, bool enabled) = 0;
+    virtual void setNamedVisible(const QStringList &names, bool visible) = 0;
+    // Empties the fields of the page on that tab.
+    virtual void clearTabFields(int tab) = 0;
 
     // The unit type found by the settings read: "", "630" or "JXV".
     virtual QString UnitTypeCode() const = 0;

@@ -1,0 +1,597 @@
+#include "settings/networkpage.h"
+
+#include "link/busycursor.h"
+#include "link/focusleave.h"
+#include "link/keyfilter.h"
+#include "link/pagehost.h"
+#include "link/prompts.h"
+#include "link/selectall.h"
+#include "link/unitlink.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using netcfg::KeyFilter;
+using netcfg::Processor;
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+const QColor kBlack(0, 0, 0);
+
+// Tabs whose fields the read blanks besides this page's.
+constexpr int kChannelNamesTab = 3;
+constexpr int kMacroTriggersTab = 4;
+constexpr int kChangeoverTab = 6;
+constexpr int kFirmwareTab = 7;
+
+constexpr int kIp = 0;
+constexpr int kSecondaryDns = 4;
+
+// Field lengths the keyboard may fill.
+constexpr int kNetbiosTyped = 15;
+constexpr int kTimeoutTyped = 4;
+constexpr int kAttackTyped = 3;
+
+const QStringList kBackupInletItems = {QStringLiteral("lblBackup"), QStringLiteral("txtBackupUpper"),
+                                       QStringLiteral("txtBackupLower")};
+
+// The frames of the page that the read opens and the write locks, in order,
+// with the two frames of the other settings tabs that go with them.
+const QStringList kReadFrames = {
+    QStringLiteral("fraNetworkSettings"), QStringLiteral("fraTCPports"), QStringLiteral("fraARP"),
+    QStringLiteral("fraTcpControlSettings"), QStringLiteral("fraSecuritySettings"), QStringLiteral("fraMiscOptions"),
+    QStringLiteral("fraOledTimeout"), QStringLiteral("fraSnmpSettings"), QStringLiteral("fraArmButtons"),
+    QStringLiteral("fraUnitID")};
+const QStringList kWriteFrames = {
+    QStringLiteral("fraNetworkSettings"), QStringLiteral("fraTCPports"), QStringLiteral("fraARP"),
+    QStringLiteral("fraTcpControlSettings"), QStringLiteral("fraSecuritySettings"), QStringLiteral("fraTimeServer"),
+    QStringLiteral("fraMiscOptions"), QStringLiteral("fraOledTimeout"), QStringLiteral("fraSnmpSettings"),
+    QStringLiteral("fraArmButtons"), QStringLiteral("fraUnitID")};
+
+// Red and black as texts show them; a disabled control keeps its grey.
+void setTextColour(QWidget *w, QPalette::ColorRole role, const QColor &colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Active, role, colour);
+    p.setColor(QPalette::Inactive, role, colour);
+    w->setPalette(p);
+}
+
+bool isRed(const QWidget *w, QPalette::ColorRole role)
+{
+    return w->palette().color(QPalette::Active, role) == kRed;
+}
+
+KeyRule keyRule(KeyFilter filter)
+{
+    return [filter](QChar c) { return netcfg::filterKey(filter, c); };
+}
+
+} // namespace
+
+NetworkPage::NetworkPage(PageHost &host, QWidget *parent) : Page(host, parent)
+{
+    buildUi();
+    wireRules();
+}
+
+void NetworkPage::wireRules()
+{
+    Prompts &prompts = host().prompts();
+    for (QLineEdit *box : addressBox)
+        installKeyFilter(box, keyRule(KeyFilter::Address), prompts);
+    installKeyFilter(txtTimeServerIP, keyRule(KeyFilter::Address), prompts);
+    installKeyFilter(txtOledTimeout, keyRule(KeyFilter::Digit), prompts, kTimeoutTyped);
+    installKeyFilter(txtNetbiosName, keyRule(KeyFilter::Name), prompts, kNetbiosTyped);
+    for (QLineEdit *box : {txtUnitName, txtUnitLocation, txtSysContact})
+        installKeyFilter(box, {}, prompts, netcfg::kUnitTextMax);
+    installKeyFilter(txtForceDisconnect, keyRule(KeyFilter::Digit), prompts, kTimeoutTyped);
+    installKeyFilter(txtCommunity, keyRule(KeyFilter::Community), prompts, netcfg::kCommunityMax);
+
+    for (QLineEdit *box : {txtUnitName, txtUnitLocation, txtNetbiosName, txtTimeServerIP, txtOledTimeout,
+                           txtCommunity, txtSysContact})
+        selectAllOnFocus(box);
+    for (QLineEdit *box : addressBox)
+        selectAllOnFocus(box);
+
+    for (QLabel *label : addressLabel)
+        setTextColour(label, QPalette::WindowText, kBlack);
+    setTextColour(fraFixedIPSettings, QPalette::WindowText, kBlack);
+
+    connect(addressBox[kIp], &QLineEdit::textChanged, this, &NetworkPage::txtIPAddress_Change);
+    for (int i = kIp + 1; i <= kSecondaryDns; ++i)
+        connect(addressBox[i], &QLineEdit::textChanged, this, [this, i] { addressCheck(i); });
+    onFocusLeave(addressBox[kIp], [this] { txtIPAddress_Validate(); });
+    onFocusLeave(txtNetbiosName, [this] { txtNetbiosName_Validate(); });
+    onFocusLeave(txtOledTimeout, [this] { txtOledTimeout_LostFocus(); });
+    connect(chkDHCP, &QCheckBox::toggled, this, &NetworkPage::chkDHCP_Click);
+    connect(chkTimeServerEnable, &QCheckBox::toggled, this, &NetworkPage::chkTimeServerEnable_Click);
+
+    for (int i = 0; i < 3; ++i) {
+        installKeyFilter(txtTcpControlPort[i], keyRule(KeyFilter::Digit), prompts);
+        installKeyFilter(txtAttackLimit[i], keyRule(KeyFilter::Digit), prompts, kAttackTyped);
+        installKeyFilter(txtChaskey[i], keyRule(KeyFilter::ChaskeyKey), prompts, netcfg::kChaskeyDigits);
+        selectAllOnFocus(txtTcpControlPort[i]);
+        selectAllOnFocus(txtChaskey[i]);
+        connect(chkTcpControlEnable[i], &QCheckBox::toggled, this, &NetworkPage::chkTcpControlEnable_Click);
+        connect(txtTcpControlPort[i], &QLineEdit::textChanged, this, [this] { m_tcpPortChanged = true; });
+        onFocusLeave(txtTcpControlPort[i], [this] { txtTcpControlPort_Validate(); });
+        onFocusLeave(txtAttackLimit[i], [this, i] { txtAttackLimit_LostFocus(i); });
+        connect(txtChaskey[i], &QLineEdit::textChanged, this, [this, i] { txtChaskey_Change(i); });
+        connect(cmdChaskeyGen[i], &QPushButton::clicked, this, [this, i] { cmdChaskeyGen_Click(i); });
+    }
+    onFocusLeave(txtForceDisconnect, [this] { txtForceDisconnect_LostFocus(); });
+
+    connect(txtUnitID, &QLineEdit::textChanged, this, &NetworkPage::txtUnitID_Change);
+    connect(cmdUnitID, &QPushButton::clicked, this, &NetworkPage::cmdUnitID_Click);
+    connect(cmdReadNetworkSettings, &QPushButton::clicked, this, &NetworkPage::cmdReadNetworkSettings_Click);
+    connect(cmdWriteNetworkSettings, &QPushButton::clicked, this, &NetworkPage::cmdWriteNetworkSettings_Click);
+}
+
+QStringList NetworkPage::framesToEnable() const
+{
+    if (!host().LoggedIn())
+        return {};
+    return kReadFrames + QStringList{QStringLiteral("fraFixedIPSettings")};
+}
+
+void NetworkPage::clearFields()
+{
+    for (QLineEdit *box : {addressBox[2], addressBox[kIp], txtNetbiosName, addressBox[3], addressBox[kSecondaryDns],
+                           addressBox[1], txtTcpControlPort[0], txtTcpControlPort[1], txtTcpControlPort[2],
+                           txtTimeServerIP, txtUnitLocation, txtUnitName, txtOledTimeout, txtUnitID, txtCommunity,
+                           txtSysContact})
+        box->clear();
+    for (int i = 0; i < 3; ++i) {
+        txtChaskey[i]->clear();
+        txtAttackLimit[i]->clear();
+        txtKeyCounter[i]->clear();
+    }
+    txtForceDisconnect->clear();
+    for (QCheckBox *box : {chkDHCP, chkTcpControlEnable[0], chkTcpControlEnable[1], chkTcpControlEnable[2],
+                           chkTimeServerEnable, chkArmEnable, chkIPonOLED, chkARP[0], chkARP[1], chkARP[2],
+                           chkARPReset})
+        box->setChecked(false);
+    cmbARPtime->setCurrentIndex(-1);
+}
+
+void NetworkPage::onDisconnect()
+{
+    // The prefix belongs to the unit that was read; it must never reach another.
+    m_unitIdPrefix.clear();
+}
+
+// ---- Field rules ------------------------------------------------------------
+
+void NetworkPage::txtIPAddress_Change()
+{
+    m_ipAddressChanged = true;
+    const bool valid = netcfg::unitAddressValid(addressBox[kIp]->text());
+    setTextColour(addressLabel[kIp], QPalette::WindowText, valid ? kBlack : kRed);
+    fraFixedIPSettings_Click();
+}
+
+void NetworkPage::addressCheck(int index)
+{
+    const bool valid = netcfg::QuadValid(addressBox[index]->text());
+    setTextColour(addressLabel[index], QPalette::WindowText, valid ? kBlack : kRed);
+    fraFixedIPSettings_Click();
+}
+
+void NetworkPage::fraFixedIPSettings_Click()
+{
+    m_fixedIpRed = std::any_of(addressLabel.begin(), addressLabel.end(),
+                               [](const QLabel *l) { return isRed(l, QPalette::WindowText); });
+    setTextColour(fraFixedIPSettings, QPalette::WindowText, m_fixedIpRed ? kRed : kBlack);
+}
+
+void NetworkPage::txtIPAddress_Validate()
+{
+    if (!m_ipAddressChanged)
+        return;
+    m_ipAddressChanged = false;
+    host().prompts().message(QStringLiteral("Don't forget to update the address in the Unit IP Address frame above, "
+                                            "after you have written the settings and reset the Ethernet board in "
+                                            "the unit."),
+                             QStringLiteral("Unit IP Address Changed"));
+}
+
+void NetworkPage::txtNetbiosName_Validate()
+{
+    txtNetbiosName->setText(netcfg::netbiosNameUpper(txtNetbiosName->text()));
+}
+
+void NetworkPage::txtOledTimeout_LostFocus()
+{
+    txtOledTimeout->setText(QString::number(netcfg::normalisedOledTimeout(txtOledTimeout->text())));
+}
+
+void NetworkPage::chkDHCP_Click()
+{
+    if (!chkDHCP->isChecked())
+        for (QLabel *label : addressLabel)
+            label->setEnabled(true);
+    if (host().DisconnectDone()) {
+        fraFixedIPSettings->setEnabled(false);
+        for (QLabel *label : addressLabel)
+            label->setEnabled(false);
+    }
+}
+
+void NetworkPage::chkTimeServerEnable_Click()
+{
+    const bool on = chkTimeServerEnable->isChecked();
+    txtTimeServerIP->setEnabled(on);
+    lblTimeServerIP->setEnabled(on);
+}
+
+void NetworkPage::chkTcpControlEnable_Click()
+{
+    const bool any = std::any_of(chkTcpControlEnable.begin(), chkTcpControlEnable.end(),
+                                 [](const QCheckBox *c) { return c->isChecked(); });
+    txtForceDisconnect->setEnabled(any);
+    lblTcpTimeout->setEnabled(any);
+    for (int i = 0; i < 3; ++i)
+        txtTcpControlPort[i]->setEnabled(chkTcpControlEnable[i]->isChecked());
+}
+
+void NetworkPage::txtTcpControlPort_Validate()
+{
+    if (!m_tcpPortChanged)
+        return;
+    m_tcpPortChanged = false;
+    host().prompts().message(QStringLiteral("Don't forget to update the Port in the Unit IP Address frame above, "
+                                            "after you have written the settings and reset the Ethernet board in "
+                                            "the unit."),
+                             QStringLiteral("Control Port Changed"));
+}
+
+void NetworkPage::txtAttackLimit_LostFocus(int index)
+{
+    txtAttackLimit[index]->setText(QString::number(netcfg::clampedAttackLimit(txtAttackLimit[index]->text())));
+}
+
+void NetworkPage::txtForceDisconnect_LostFocus()
+{
+    txtForceDisconnect->setText(QString::number(netcfg::normalisedTcpTimeout(txtForceDisconnect->text())));
+}
+
+void NetworkPage::txtChaskey_Change(int index)
+{
+    // Red exactly when the box would not be written.
+    const bool writable = netcfg::chaskeyKeyValid(txtChaskey[index]->text());
+    setTextColour(txtChaskey[index], QPalette::Text, writable ? kBlack : kRed);
+}
+
+void NetworkPage::cmdChaskeyGen_Click(int index)
+{
+    txtChaskey[index]->clear();
+    txtChaskey[index]->setText(netcfg::generateChaskeyKey());
+}
+
+void NetworkPage::txtUnitID_Change()
+{
+    // The frame's own state, whatever the tab around it.
+    const bool frameEnabled = !fraUnitID->testAttribute(Qt::WA_ForceDisabled);
+    cmdUnitID->setEnabled(frameEnabled && netcfg::unitIdFromText(txtUnitID->text()).has_value());
+}
+
+// ---- Transactions -------------------------------------------------------------
+
+bool NetworkPage::send(QByteArray payload)
+{
+    UnitLink &link = host().link();
+    link.SendCommand(payload);
+    return link.commandOK() == 1;
+}
+
+bool NetworkPage::stillConnected() const
+{
+    return !host().Disconnected() && host().link().isConnected();
+}
+
+void NetworkPage::cmdReadNetworkSettings_Click()
+{
+    UnitLink &link = host().link();
+    // A read started while another command waits would fail at once and
+    // leave the window locked; after a disconnect there is nothing to open.
+    if (host().Disconnected() || link.isBusy())
+        return;
+    cmdWriteNetworkSettings->setEnabled(false);
+    host().setNamedEnabled({QStringLiteral("cmdResetEthernet"), QStringLiteral("cmdHelp")}, false);
+    host().setAllTabsEnabled(false);
+    cmdReadNetworkSettings->setEnabled(false);
+
+    // A failed read leaves the window locked until the next connect; so
+    // does a link lost just after the last reply.
+    if (link.isConnected() && (!readFromUnit() || !stillConnected())) {
+        BusyCursor::restore();
+        return;
+    }
+    finishRead();
+    BusyCursor::restore();
+}
+
+bool NetworkPage::readFromUnit()
+{
+    UnitLink &link = host().link();
+    BusyCursor::set();
+    clearFields();
+    // The firmware captions are blanked with this page's fields.
+    host().clearTabFields(kFirmwareTab);
+    host().clearTabFields(kChannelNamesTab);
+    host().clearTabFields(kMacroTriggersTab);
+    host().setMemoryStatus(netcfg::kReadUnitIDText);
+
+    netcfg::NetworkBlocks blocks;
+    netcfg::NetworkSettings s;
+    while (const std::optional<netcfg::ReadStep> step = netcfg::nextReadStep(blocks)) {
+        host().setMemoryStatus(netcfg::readProgressText(*step));
+        // Built anew for each block: the unit ID read first may move the addresses.
+        const quint8 processor =
+            step->processor == Processor::Relay ? static_cast<quint8>(link.RelayAddress) : link.DisplayAddress;
+        const QByteArray payload = netcfg::readMemoryPayload(processor, step->address, step->count);
+        if (!send(payload))
+            return false;
+        const std::optional<QByteArray> data = link.replyData(static_cast<int>(payload.size()), step->count);
+        if (!data)
+            return false;
+        blocks.store(*step, *data);
+        netcfg::applyBlock(s, blocks, step->processor, step->address);
+        showBlock(blocks, s, *step);
+        if (step->processor == Processor::Display && step->address == netcfg::kWebPasswordBlock2)
+            host().CheckPassword();
+    }
+
+    host().setMemoryStatus(netcfg::kReadingUnitTypeText);
+    if (!send(netcfg::readUnitTypePayload(link.DisplayAddress)))
+        return false;
+    const std::optional<QString> type = netcfg::decodeUnitTypeCode(link.collapsedReply());
+    if (!type)
+        return false;
+    host().setUnitTypeCode(*type);
+    host().setMemoryStatus(netcfg::kReadCompleteText);
+    return true;
+}
+
+// Puts one block's fields into the boxes in the order the unit's blocks
+// have always been shown; each box's handler runs as it changes.
+void NetworkPage::showBlock(const netcfg::NetworkBlocks &blocks, const netcfg::NetworkSettings &s,
+                            const netcfg::ReadStep &step)
+{
+    if (step.processor == Processor::Relay) {
+        m_unitIdPrefix = s.UnitIDPrefix;
+        txtUnitID->setText(s.unitId);
+        if (const std::optional<int> option = netcfg::relayOptionForUnitId(s.unitIdByte))
+            host().selectUnitOption(*option);
+        return;
+    }
+
+    switch (step.address) {
+    case netcfg::kAddressBlock:
+        addressBox[kIp]->setText(s.ipAddress);
+        addressBox[1]->setText(s.subnetMask);
+        addressBox[2]->setText(s.defaultGateway);
+        addressBox[3]->setText(s.primaryDns);
+        break;
+    case netcfg::kNetworkOptionsBlock:
+        addressBox[kSecondaryDns]->setText(s.secondaryDns);
+        txtTimeServerIP->setText(s.timeServerIp);
+        if (s.dhcp)
+            chkDHCP->setChecked(true);
+        fraFixedIPSettings->setEnabled(true);
+        for (QLabel *label : addressLabel)
+            label->setEnabled(true);
+        for (size_t i = 0; i < 3; ++i) {
+            if (s.tcpControlEnable[i])
+                chkTcpControlEnable[i]->setChecked(true);
+            txtTcpControlPort[i]->setEnabled(s.tcpControlEnable[i]);
+        }
+        chkArmEnable->setChecked(s.armEnable);
+        chkIPonOLED->setChecked(s.ipOnOled);
+        for (size_t i = 0; i < 3; ++i)
+            txtTcpControlPort[i]->setText(s.tcpControlPort[i]);
+        txtOledTimeout->setText(s.oledTimeout);
+        break;
+    case netcfg::kNetbiosNameBlock:
+        txtNetbiosName->setText(s.netbiosName);
+        break;
+    case netcfg::kUnitLocationBlock:
+        txtUnitLocation->setText(s.unitLocation);
+        break;
+    case netcfg::kUnitNameBlock:
+        txtUnitName->setText(s.unitName);
+        break;
+    case netcfg::kPortOptionsBlock:
+        txtForceDisconnect->setText(s.tcpTimeout);
+        for (size_t i = 0; i < 3; ++i)
+            txtAttackLimit[i]->setText(s.attackLimit[i]);
+        cmbARPtime->setCurrentIndex(s.arpTime);
+        for (size_t i = 0; i < 3; ++i)
+            chkARP[i]->setChecked(s.arp[i]);
+        chkARPReset->setChecked(s.arpReset);
+        for (size_t i = 0; i < 3; ++i)
+            txtKeyCounter[i]->setText(s.keyCounter[i]);
+        // A community that goes on in the next block is shown once that is in.
+        if (netcfg::communityErased(blocks.block(Processor::Display, netcfg::kPortOptionsBlock)))
+            txtCommunity->setText(s.community);
+        break;
+    case netcfg::kCommunityContinuationBlock:
+        txtCommunity->setText(s.community);
+        break;
+    case netcfg::kSysContactBlock:
+        txtSysContact->setText(s.sysContact);
+        break;
+    default:
+        for (size_t i = 0; i < netcfg::kChaskeyKeyBlock.size(); ++i)
+            if (step.address == netcfg::kChaskeyKeyBlock[i])
+                txtChaskey[i]->setText(s.chaskey[i]);
+        break;
+    }
+}
+
+void NetworkPage::finishRead()
+{
+    const bool loggedIn = host().LoggedIn();
+    if (loggedIn) {
+        host().setNamedEnabled(kReadFrames, true);
+        cmdWriteNetworkSettings->setEnabled(true);
+        host().setNamedEnabled({QStringLiteral("cmdResetEthernet")}, true);
+        m_ipAddressChanged = false;
+        m_tcpPortChanged = false;
+        for (QWidget *w : std::initializer_list<QWidget *>{lblObtainIPAddress, fraFixedIPSettings, lblNetBiosName,
+                                                           lblUnitLocation, lblUnitName, lblArmButtonsEnable, lblUnitID,
+                                                           lblIPonOLED, lblOledTimeoutText})
+            w->setEnabled(true);
+        host().setNamedEnabled({QStringLiteral("lblWebSecurityEnable")}, true);
+        host().EnableLabels(QStringLiteral("fraTCPports"));
+        for (QPushButton *b : cmdChaskeyGen)
+            b->setEnabled(true);
+        for (const char *frame : {"fraARP", "fraSnmpSettings", "fraArmButtons", "fraOledTimeout", "fraUnitID"})
+            host().EnableLabels(QString::fromLatin1(frame));
+        // The time-out label follows the port boxes, not the frame's labels.
+        chkTcpControlEnable_Click();
+    }
+
+    cmdReadNetworkSettings->setEnabled(true);
+    host().setNamedEnabled({QStringLiteral("cmdReadChannelNames"), QStringLiteral("cmdReadMacroTriggers"),
+                            QStringLiteral("cmdHelp")},
+                           true);
+    host().setAllTabsEnabled(true);
+
+    const QString type = host().UnitTypeCode();
+    if (type == netcfg::kUnitTypeChangeover) {
+        host().setNamedVisible(kBackupInletItems, true);
+        host().setTabShown(kChangeoverTab, true);
+    } else if (type == netcfg::kUnitTypeTwoInlet) {
+        host().setNamedVisible(kBackupInletItems, true);
+    } else {
+        host().setNamedVisible(kBackupInletItems, false);
+        host().setTabShown(kChangeoverTab, false);
+    }
+
+    if (loggedIn) {
+        if (chkDHCP->isChecked()) {
+            txtNetbiosName->setFocus();
+        } else {
+            fraFixedIPSettings->setEnabled(true);
+            addressBox[kIp]->setFocus();
+        }
+    }
+}
+
+netcfg::NetworkSettings NetworkPage::settingsFromPage() const
+{
+    netcfg::NetworkSettings s;
+    s.UnitIDPrefix = m_unitIdPrefix;
+    s.unitId = txtUnitID->text();
+    s.netbiosName = txtNetbiosName->text();
+    s.ipAddress = addressBox[kIp]->text();
+    s.subnetMask = addressBox[1]->text();
+    s.defaultGateway = addressBox[2]->text();
+    s.primaryDns = addressBox[3]->text();
+    s.secondaryDns = addressBox[kSecondaryDns]->text();
+    s.timeServerIp = txtTimeServerIP->text();
+    s.dhcp = chkDHCP->isChecked();
+    for (size_t i = 0; i < 3; ++i) {
+        s.tcpControlEnable[i] = chkTcpControlEnable[i]->isChecked();
+        s.tcpControlPort[i] = txtTcpControlPort[i]->text();
+        s.attackLimit[i] = txtAttackLimit[i]->text();
+        s.arp[i] = chkARP[i]->isChecked();
+        s.keyCounter[i] = txtKeyCounter[i]->text();
+        s.chaskey[i] = txtChaskey[i]->text();
+    }
+    s.armEnable = chkArmEnable->isChecked();
+    s.ipOnOled = chkIPonOLED->isChecked();
+    s.oledTimeout = txtOledTimeout->text();
+    s.unitLocation = txtUnitLocation->text();
+    s.unitName = txtUnitName->text();
+    s.sysContact = txtSysContact->text();
+    s.community = txtCommunity->text();
+    s.tcpTimeout = txtForceDisconnect->text();
+    s.arpTime = cmbARPtime->currentIndex();
+    s.arpReset = chkARPReset->isChecked();
+    return s;
+}
+
+void NetworkPage::cmdWriteNetworkSettings_Click()
+{
+    // An invalid fixed IP address is shown by the red frame alone.
+    if (m_fixedIpRed)
+        return;
+    UnitLink &link = host().link();
+    // Without a connection nothing can be sent, so nothing is locked either:
+    // the page stays as it is until the disconnect resets the window.
+    if (host().Disconnected() || !link.isConnected() || link.isBusy())
+        return;
+
+    const netcfg::NetworkSettings s = settingsFromPage();
+    if (const std::optional<netcfg::FieldError> error = netcfg::validateNetworkSettings(s)) {
+        host().prompts().message(error->message, netcfg::kValidationTitle, Prompts::Icon::Warning);
+        if (auto *box = findChild<QWidget *>(error->control); box && box->isVisibleTo(this) && box->isEnabled())
+            box->setFocus();
+        return;
+    }
+
+    lockForWrite();
+    BusyCursor::set();
+    bool written = true;
+    for (const netcfg::WriteStep &step : netcfg::networkWritePlan(s)) {
+        host().setMemoryStatus(netcfg::writeProgressText(step));
+        if (!send(netcfg::writeMemoryPayload(link.DisplayAddress, step.address, step.data))) {
+            written = false;
+            break;
+        }
+    }
+    finishWrite(written);
+}
+
+void NetworkPage::lockForWrite()
+{
+    host().setNamedEnabled(kWriteFrames, false);
+    for (QPushButton *b : {cmdUnitID, cmdReadNetworkSettings, cmdWriteNetworkSettings})
+        b->setEnabled(false);
+    host().setNamedEnabled({QStringLiteral("cmdResetEthernet"), QStringLiteral("cmdHelp")}, false);
+    host().setAllTabsEnabled(false);
+}
+
+void NetworkPage::finishWrite(bool written)
+{
+    // A disconnect during the write has locked the window for good: leave it so.
+    const bool connected = stillConnected();
+    if (written) {
+        host().setMemoryStatus(netcfg::kWriteCompleteText);
+        if (host().LoggedIn() && connected) {
+            host().setNamedEnabled(kWriteFrames, true);
+            cmdWriteNetworkSettings->setEnabled(true);
+            host().setNamedEnabled({QStringLiteral("cmdResetEthernet")}, true);
+        }
+    }
+    BusyCursor::restore();
+    if (connected) {
+        cmdReadNetworkSettings->setEnabled(true);
+        host().setNamedEnabled({QStringLiteral("cmdHelp")}, true);
+        host().setAllTabsEnabled(true);
+    }
+}
+
+void NetworkPage::cmdUnitID_Click()
+{
+    UnitLink &link = host().link();
+    if (!link.isConnected() || link.isBusy())
+        return;
+    const std::optional<quint8> id = netcfg::unitIdFromText(txtUnitID->text());
+    if (!id)
+        return;
+    const std::optional<QByteArray> payload =
+        netcfg::unitIdWritePayload(static_cast<quint8>(link.RelayAddress), m_unitIdPrefix, *id);
+    if (!payload)
+        return;
+    host().setMemoryStatus(netcfg::kWritingUnitIDText);
+    send(*payload);
+}
