@@ -725,7 +725,7 @@ void TestNetworkPage::busyLinkStartsNothing()
     sim->addFault({FaultKind::Silence});
     sim->clearReceived();
     // A click on Read while the unit-ID write waits must not lock the window.
-    QTimer::singleShot(100, window.get(), [this] { page()->cmdReadNetworkSettings_Click(); });
+    QTimer::singleShot(100, window.get(), [this] { click(QStringLiteral("cmdReadNetworkSettings")); });
     click(QStringLiteral("cmdUnitID"));
     QCOMPARE(sim->received().size(), 1);
     QVERIFY(enabled("cmdReadNetworkSettings"));

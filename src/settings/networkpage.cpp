@@ -8,6 +8,8 @@
 #include "link/selectall.h"
 #include "link/unitlink.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -326,7 +328,6 @@ bool NetworkPage::readFromUnit()
     host().clearTabFields(kFirmwareTab);
     host().clearTabFields(kChannelNamesTab);
     host().clearTabFields(kMacroTriggersTab);
-    host().setMemoryStatus(netcfg::kReadUnitIDText);
 
     netcfg::NetworkBlocks blocks;
     netcfg::NetworkSettings s;
