@@ -312,19 +312,19 @@ std::optional<SimulatedUnit::Fault> SimulatedUnit::takeFault()
 
 void SimulatedUnit::answer(const QByteArray &payload, const std::optional<Fault> &fault)
 {
-    const auto kind = fault ? std::optional(fault->kind) : std::nullopt;
+    const auto is = [&fault](FaultKind kind) { return fault && fault->kind == kind; };
     const quint8 address = static_cast<quint8>(payload.at(0));
     const quint8 code = static_cast<quint8>(payload.at(1));
 
     // These three stand for a unit that refuses or never sees the command,
     // so the command is not carried out either.
-    if (kind == FaultKind::Silence)
+    if (is(FaultKind::Silence))
         return;
-    if (kind == FaultKind::Close) {
+    if (is(FaultKind::Close)) {
         closeConnection();
         return;
     }
-    if (kind == FaultKind::Deny) {
+    if (is(FaultKind::Deny)) {
         writeReply(denialFrame(address, code));
         return;
     }
@@ -338,24 +338,24 @@ void SimulatedUnit::answer(const QByteArray &payload, const std::optional<Fault>
         return;
 
     QByteArray echo = payload;
-    if (kind == FaultKind::WrongAddress)
+    if (is(FaultKind::WrongAddress))
         reply.replyAddress = fault->address;
-    if (kind == FaultKind::BadReply)
+    if (is(FaultKind::BadReply))
         echo[1] = static_cast<char>(code ^ 0xFF);
     QByteArray bytes = replyFrame(echo, reply.data, reply.replyAddress);
     // Only a checksum of 0x10 leaves the frame ending in a doubled DLE
     // before DLE ETX; any earlier pair is data.
-    if (kind == FaultKind::UndoubledChecksum && bytes.endsWith(QByteArrayView("\x10\x10\x10\x03", 4)))
+    if (is(FaultKind::UndoubledChecksum) && bytes.endsWith(QByteArrayView("\x10\x10\x10\x03", 4)))
         bytes.remove(bytes.size() - 3, 1);
 
-    if (kind == FaultKind::Split) {
+    if (is(FaultKind::Split)) {
         m_lastReply = bytes;
         writePieces(bytes, fault->pieces, fault->pauseMs);
-    } else if (kind == FaultKind::StaleBefore) {
+    } else if (is(FaultKind::StaleBefore)) {
         const QByteArray stale = m_lastReply.isEmpty() ? unrelatedFrame(payload) : m_lastReply;
         m_lastReply = bytes;
         writeTo(m_client, stale + bytes);
-    } else if (kind == FaultKind::Late) {
+    } else if (is(FaultKind::Late)) {
         m_lastReply = bytes;
         QPointer<QTcpSocket> client = m_client;
         QTimer::singleShot(fault->pauseMs, this, [this, client, bytes] {

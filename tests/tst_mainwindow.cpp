@@ -197,14 +197,12 @@ void TestMainWindow::portCaptions()
     QFETCH(QString, typed);
     QFETCH(QString, caption);
     QFETCH(int, port);
-    // Stand-ins for the control-port boxes that the settings read fills.
+    // The control-port boxes as the settings read would have filled them.
     const QString simPort = QString::number(sim->port());
     const QStringList values = {
         typed == "A" ? simPort : "1", typed == "B" ? simPort : "2", typed == "C" ? simPort : "3"};
-    for (int i = 0; i < 3; ++i) {
-        auto *box = new QLineEdit(values[i], window->page(0));
-        box->setObjectName(QStringLiteral("txtTcpControlPort_%1").arg(i));
-    }
+    for (int i = 0; i < 3; ++i)
+        w<QLineEdit>(QStringLiteral("txtTcpControlPort_%1").arg(i))->setText(values[i]);
     type(QStringLiteral("txtCurrentIPAddress"), QStringLiteral("127.0.0.1"));
     type(QStringLiteral("txtCurrentPort"), (typed == "0" ? "0" : "") + simPort);
     click(QStringLiteral("cmdConnect"));
