@@ -65,7 +65,8 @@ QPushButton *makeButton(const QString &name, const QString &text, QWidget *paren
 }
 
 // The status captions are disabled with every other label, but they are the
-// one record of what went over the wire and must stay legible.
+// one record of what went over the wire and of a transfer's progress, and
+// must stay legible.
 void keepReadableWhenDisabled(QLabel *label)
 {
     QPalette p = label->palette();
@@ -185,6 +186,7 @@ void frmMainForm::buildWindow()
     memLayout->setContentsMargins(8, 2, 8, 4);
     lblMemoryBlock = makeLabel(QStringLiteral("lblMemoryBlock"), QString(), fraMemoryBlock);
     lblMemoryBlock->setMinimumHeight(18);
+    keepReadableWhenDisabled(lblMemoryBlock);
     memLayout->addWidget(lblMemoryBlock);
     topLayout->addWidget(fraMemoryBlock);
 
