@@ -1,10 +1,10 @@
-#include "support/bytes.h"
 #include "link/ansicodec.h"
 #include "link/frameassembler.h"
 #include "link/framecodec.h"
 #include "link/hexhelpers.h"
 #include "link/unitlink.h"
 #include "link/waits.h"
+#include "support/bytes.h"
 
 #include <QElapsedTimer>
 #include <QTest>

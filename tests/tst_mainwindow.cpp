@@ -1,9 +1,10 @@
-#include "support/bytes.h"
 #include "app/frmmainform.h"
 #include "link/busycursor.h"
 #include "link/page.h"
 #include "link/unitlink.h"
 #include "sim/simulatedunit.h"
+#include "support/bytes.h"
+#include "support/controls.h"
 #include "support/recordingprompts.h"
 
 #include <QGroupBox>
@@ -52,13 +53,7 @@ private slots:
     void busyCursorDoesNotStack();
 
 private:
-    template <typename T> T *w(const QString &name) const
-    {
-        T *found = window->findChild<T *>(name);
-        if (!found)
-            qFatal("no control %s", qPrintable(name));
-        return found;
-    }
+    template <typename T> T *w(const QString &name) const { return control<T>(window.get(), name); }
     QString text(const QString &name) const { return w<QLabel>(name)->text(); }
     void type(const QString &box, const QString &value);
     void click(const QString &button) { QTest::mouseClick(w<QPushButton>(button), Qt::LeftButton); }

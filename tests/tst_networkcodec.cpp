@@ -1,13 +1,13 @@
 // The network page's codec: the unit's blocks to the page's values and back,
 // the read and write plans, the field rules, and the simulated unit's answers
 // to the unit-type and unit-ID commands.
-#include "support/bytes.h"
 #include "link/ansicodec.h"
 #include "link/framecodec.h"
 #include "settings/networkcodec.h"
 #include "sim/handlers.h"
 #include "sim/networkhandlers.h"
 #include "sim/simulatedunit.h"
+#include "support/bytes.h"
 
 #include <QTcpSocket>
 #include <QTest>

@@ -7,6 +7,7 @@
 #include "settings/networkpage.h"
 #include "sim/networkhandlers.h"
 #include "sim/simulatedunit.h"
+#include "support/controls.h"
 #include "support/recordingprompts.h"
 
 #include <QApplication>
@@ -118,13 +119,7 @@ private slots:
     void unitIdPrefixWithDle();
 
 private:
-    template <typename T> T *w(const QString &name) const
-    {
-        T *found = window->findChild<T *>(name);
-        if (!found)
-            qFatal("no control %s", qPrintable(name));
-        return found;
-    }
+    template <typename T> T *w(const QString &name) const { return control<T>(window.get(), name); }
     QLineEdit *box(const QString &name) const { return w<QLineEdit>(name); }
     QString text(const QString &name) const { return box(name)->text(); }
     bool enabled(const QString &name) const { return w<QWidget>(name)->isEnabled(); }

@@ -1,9 +1,9 @@
 // The simulated unit on its own, driven over a plain TCP socket: the bytes it
 // answers must be exactly those of the unit, or the tests of the tool
 // against it prove nothing.
-#include "support/bytes.h"
 #include "link/framecodec.h"
 #include "sim/simulatedunit.h"
+#include "support/bytes.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
-#include "support/bytes.h"
 #include "link/framecodec.h"
 #include "link/unitlink.h"
 #include "sim/simulatedunit.h"
+#include "support/bytes.h"
 #include "support/recordingprompts.h"
 
 #include <QElapsedTimer>

@@ -2,6 +2,7 @@
 
 #include "app/pages.h"
 #include "link/busycursor.h"
+#include "link/controls.h"
 #include "link/framecodec.h"
 #include "link/page.h"
 #include "link/prompts.h"
@@ -42,27 +43,6 @@ constexpr int kRaiseTwips = 1500;
 // The reply captions show at most this many bytes.
 constexpr int kCaptionBytes = 256;
 const int kUnitOptions[] = {250, 0, 1, 2, 3, 4};
-
-QLabel *makeLabel(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-
-QLineEdit *makeBox(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *e = new QLineEdit(text, parent);
-    e->setObjectName(name);
-    return e;
-}
-
-QPushButton *makeButton(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
-}
 
 // The status captions are disabled with every other label, but they are the
 // one record of what went over the wire and of a transfer's progress, and
@@ -166,15 +146,15 @@ void frmMainForm::buildWindow()
     middle->addWidget(m_tabs, 1);
 
     auto *side = new QVBoxLayout;
-    cmdResetEthernet = makeButton(QStringLiteral("cmdResetEthernet"), QStringLiteral("Reset Ethernet\nProcessor"), top);
+    cmdResetEthernet = makeNamed<QPushButton>(QStringLiteral("cmdResetEthernet"), QStringLiteral("Reset Ethernet\nProcessor"), top);
     cmdResetEthernet->setEnabled(false);
     cmdResetEthernet->setMinimumHeight(48);
-    cmdHelp = makeButton(QStringLiteral("cmdHelp"), QStringLiteral("Help"), top);
+    cmdHelp = makeNamed<QPushButton>(QStringLiteral("cmdHelp"), QStringLiteral("Help"), top);
     side->addSpacing(24);
     side->addWidget(cmdResetEthernet);
     side->addWidget(cmdHelp);
     side->addStretch(1);
-    lblVersion = makeLabel(QStringLiteral("lblVersion"), QString(), top);
+    lblVersion = makeNamed<QLabel>(QStringLiteral("lblVersion"), QString(), top);
     lblVersion->setAlignment(Qt::AlignCenter);
     side->addWidget(lblVersion);
     middle->addLayout(side);
@@ -184,7 +164,7 @@ void frmMainForm::buildWindow()
     fraMemoryBlock->setObjectName(QStringLiteral("fraMemoryBlock"));
     auto *memLayout = new QHBoxLayout(fraMemoryBlock);
     memLayout->setContentsMargins(8, 2, 8, 4);
-    lblMemoryBlock = makeLabel(QStringLiteral("lblMemoryBlock"), QString(), fraMemoryBlock);
+    lblMemoryBlock = makeNamed<QLabel>(QStringLiteral("lblMemoryBlock"), QString(), fraMemoryBlock);
     lblMemoryBlock->setMinimumHeight(18);
     keepReadableWhenDisabled(lblMemoryBlock);
     memLayout->addWidget(lblMemoryBlock);
@@ -206,16 +186,16 @@ QWidget *frmMainForm::buildConnectionRow()
     fraIPAddress = new QGroupBox(QStringLiteral("Unit IP Address"), row);
     fraIPAddress->setObjectName(QStringLiteral("fraIPAddress"));
     auto *ip = new QGridLayout(fraIPAddress);
-    ip->addWidget(makeLabel(QStringLiteral("lblCurrentIPAddress"), QStringLiteral("IP Address:"), fraIPAddress), 0, 0);
-    txtCurrentIPAddress = makeBox(QStringLiteral("txtCurrentIPAddress"), QString(), fraIPAddress);
+    ip->addWidget(makeNamed<QLabel>(QStringLiteral("lblCurrentIPAddress"), QStringLiteral("IP Address:"), fraIPAddress), 0, 0);
+    txtCurrentIPAddress = makeNamed<QLineEdit>(QStringLiteral("txtCurrentIPAddress"), QString(), fraIPAddress);
     txtCurrentIPAddress->setMinimumWidth(120);
     ip->addWidget(txtCurrentIPAddress, 0, 1);
-    ip->addWidget(makeLabel(QStringLiteral("lblPort"), QStringLiteral("Port:"), fraIPAddress), 0, 2);
-    txtCurrentPort = makeBox(QStringLiteral("txtCurrentPort"), QString(), fraIPAddress);
+    ip->addWidget(makeNamed<QLabel>(QStringLiteral("lblPort"), QStringLiteral("Port:"), fraIPAddress), 0, 2);
+    txtCurrentPort = makeNamed<QLineEdit>(QStringLiteral("txtCurrentPort"), QString(), fraIPAddress);
     txtCurrentPort->setMaximumWidth(70);
     ip->addWidget(txtCurrentPort, 0, 3);
-    ip->addWidget(makeLabel(QStringLiteral("lblTimeout"), QStringLiteral("Timeout (Secs):"), fraIPAddress), 0, 4);
-    txtTimeout = makeBox(QStringLiteral("txtTimeout"), QStringLiteral("3"), fraIPAddress);
+    ip->addWidget(makeNamed<QLabel>(QStringLiteral("lblTimeout"), QStringLiteral("Timeout (Secs):"), fraIPAddress), 0, 4);
+    txtTimeout = makeNamed<QLineEdit>(QStringLiteral("txtTimeout"), QStringLiteral("3"), fraIPAddress);
     txtTimeout->setMaximumWidth(50);
     ip->addWidget(txtTimeout, 0, 5);
     for (QLineEdit *box : {txtCurrentIPAddress, txtCurrentPort, txtTimeout})
@@ -223,8 +203,8 @@ QWidget *frmMainForm::buildConnectionRow()
     layout->addWidget(fraIPAddress);
 
     auto *buttons = new QVBoxLayout;
-    cmdConnect = makeButton(QStringLiteral("cmdConnect"), QStringLiteral("Connect"), row);
-    cmdDisconnect = makeButton(QStringLiteral("cmdDisconnect"), QStringLiteral("Disconnect"), row);
+    cmdConnect = makeNamed<QPushButton>(QStringLiteral("cmdConnect"), QStringLiteral("Connect"), row);
+    cmdDisconnect = makeNamed<QPushButton>(QStringLiteral("cmdDisconnect"), QStringLiteral("Disconnect"), row);
     for (QPushButton *b : {cmdConnect, cmdDisconnect}) {
         b->setMinimumWidth(150);
         buttons->addWidget(b);
@@ -238,7 +218,7 @@ QWidget *frmMainForm::buildConnectionRow()
     int column = 0;
     for (int index : kUnitOptions) {
         const QString caption = index == 250 ? QStringLiteral("FA") : QString::number(index);
-        auto *label = makeLabel(QStringLiteral("lblRelayID_%1").arg(index), caption, fraRelayID);
+        auto *label = makeNamed<QLabel>(QStringLiteral("lblRelayID_%1").arg(index), caption, fraRelayID);
         label->setAlignment(Qt::AlignCenter);
         auto *option = new QRadioButton(fraRelayID);
         option->setObjectName(QStringLiteral("OptButID_%1").arg(index));
@@ -251,7 +231,7 @@ QWidget *frmMainForm::buildConnectionRow()
     OptButID.first()->setChecked(true);
     layout->addWidget(fraRelayID);
 
-    lblNotLoggedIn = makeLabel(QStringLiteral("lblNotLoggedIn"), QString(), row);
+    lblNotLoggedIn = makeNamed<QLabel>(QStringLiteral("lblNotLoggedIn"), QString(), row);
     QFont bold = lblNotLoggedIn->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.15);
@@ -274,9 +254,9 @@ QWidget *frmMainForm::buildStatusArea()
     auto *fraCommandSent = new QGroupBox(QStringLiteral("Command Sent"), area);
     fraCommandSent->setObjectName(QStringLiteral("fraCommandSent"));
     auto *sent = new QVBoxLayout(fraCommandSent);
-    Label2 = makeLabel(QStringLiteral("Label2"), QStringLiteral("*"), fraCommandSent);
-    Label4 = makeLabel(QStringLiteral("Label4"), QStringLiteral("*"), fraCommandSent);
-    txtSleepDelay = makeBox(QStringLiteral("txtSleepDelay"), QString(), fraCommandSent);
+    Label2 = makeNamed<QLabel>(QStringLiteral("Label2"), QStringLiteral("*"), fraCommandSent);
+    Label4 = makeNamed<QLabel>(QStringLiteral("Label4"), QStringLiteral("*"), fraCommandSent);
+    txtSleepDelay = makeNamed<QLineEdit>(QStringLiteral("txtSleepDelay"), QString(), fraCommandSent);
     txtSleepDelay->setMaximumWidth(60);
     for (QLabel *l : {Label2, Label4}) {
         keepReadableWhenDisabled(l);
@@ -291,8 +271,8 @@ QWidget *frmMainForm::buildStatusArea()
     auto *fraResponse = new QGroupBox(QStringLiteral("Response Received"), area);
     fraResponse->setObjectName(QStringLiteral("fraResponse"));
     auto *resp = new QVBoxLayout(fraResponse);
-    Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("*"), fraResponse);
-    Label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("*"), fraResponse);
+    Label1 = makeNamed<QLabel>(QStringLiteral("Label1"), QStringLiteral("*"), fraResponse);
+    Label3 = makeNamed<QLabel>(QStringLiteral("Label3"), QStringLiteral("*"), fraResponse);
     for (QLabel *l : {Label1, Label3}) {
         keepReadableWhenDisabled(l);
         l->setWordWrap(true);

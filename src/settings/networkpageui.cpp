@@ -2,6 +2,8 @@
 // lies directly in its frame: the window enables labels frame by frame.
 #include "settings/networkpage.h"
 
+#include "link/controls.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -20,41 +22,6 @@ constexpr int kMargin = 4;
 constexpr int kSpacing = 2;
 constexpr int kColumnGap = 6;
 const char *const kPortLetters[3] = {"A", "B", "C"};
-
-QLabel *makeLabel(const char *name, const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
-QLineEdit *makeBox(const QString &name, QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-
-QCheckBox *makeCheck(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *c = new QCheckBox(text, parent);
-    c->setObjectName(name);
-    return c;
-}
-
-QPushButton *makeButton(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-QGroupBox *makeFrame(const char *name, const QString &caption, QWidget *parent)
-{
-    auto *f = new QGroupBox(caption, parent);
-    f->setObjectName(QString::fromLatin1(name));
-    return f;
-}
 
 QGridLayout *tight(QGridLayout *layout)
 {
@@ -140,9 +107,9 @@ void NetworkPage::buildUi()
     last->setSpacing(kMargin);
     last->addWidget(buildArmFrame());
     last->addStretch(1);
-    cmdReadNetworkSettings = makeButton(QStringLiteral("cmdReadNetworkSettings"),
+    cmdReadNetworkSettings = makeNamed<QPushButton>(QStringLiteral("cmdReadNetworkSettings"),
                                         QStringLiteral("Read Network and ID Settings"), this);
-    cmdWriteNetworkSettings = makeButton(QStringLiteral("cmdWriteNetworkSettings"),
+    cmdWriteNetworkSettings = makeNamed<QPushButton>(QStringLiteral("cmdWriteNetworkSettings"),
                                          QStringLiteral("Write Network Settings"), this);
     for (QPushButton *b : {cmdReadNetworkSettings, cmdWriteNetworkSettings}) {
         b->setEnabled(false);
@@ -159,16 +126,16 @@ void NetworkPage::buildUi()
 
 QGroupBox *NetworkPage::buildNetworkFrame()
 {
-    fraNetworkSettings = makeFrame("fraNetworkSettings", QStringLiteral("Network Settings"), this);
+    fraNetworkSettings = makeNamed<QGroupBox>("fraNetworkSettings", QStringLiteral("Network Settings"), this);
     QGroupBox *f = fraNetworkSettings;
     auto *g = tight(new QGridLayout(f));
 
-    lblUnitName = makeLabel("lblUnitName", QStringLiteral("Unit Name:"), f);
-    txtUnitName = makeBox(QStringLiteral("txtUnitName"), f);
-    lblUnitLocation = makeLabel("lblUnitLocation", QStringLiteral("Unit Location:"), f);
-    txtUnitLocation = makeBox(QStringLiteral("txtUnitLocation"), f);
-    lblNetBiosName = makeLabel("lblNetBiosName", QStringLiteral("NetBIOS Name:"), f);
-    txtNetbiosName = makeBox(QStringLiteral("txtNetbiosName"), f);
+    lblUnitName = makeNamed<QLabel>("lblUnitName", QStringLiteral("Unit Name:"), f);
+    txtUnitName = makeNamed<QLineEdit>(QStringLiteral("txtUnitName"), f);
+    lblUnitLocation = makeNamed<QLabel>("lblUnitLocation", QStringLiteral("Unit Location:"), f);
+    txtUnitLocation = makeNamed<QLineEdit>(QStringLiteral("txtUnitLocation"), f);
+    lblNetBiosName = makeNamed<QLabel>("lblNetBiosName", QStringLiteral("NetBIOS Name:"), f);
+    txtNetbiosName = makeNamed<QLineEdit>(QStringLiteral("txtNetbiosName"), f);
     int row = 0;
     for (auto [label, box] : {std::pair{lblUnitName, txtUnitName}, std::pair{lblUnitLocation, txtUnitLocation},
                               std::pair{lblNetBiosName, txtNetbiosName}}) {
@@ -178,19 +145,19 @@ QGroupBox *NetworkPage::buildNetworkFrame()
         ++row;
     }
 
-    chkDHCP = makeCheck(QStringLiteral("chkDHCP"), QString(), f);
-    lblObtainIPAddress = makeLabel("lblObtainIPAddress", QStringLiteral("Obtain an IP address automatically (DHCP)"), f);
+    chkDHCP = makeNamed<QCheckBox>(QStringLiteral("chkDHCP"), QString(), f);
+    lblObtainIPAddress = makeNamed<QLabel>("lblObtainIPAddress", QStringLiteral("Obtain an IP address automatically (DHCP)"), f);
     lblObtainIPAddress->setWordWrap(true);
     g->addLayout(captioned(chkDHCP, lblObtainIPAddress), row++, 0, 1, 2);
 
-    auto *hint = makeLabel("lblFixedIPText",
+    auto *hint = makeNamed<QLabel>("lblFixedIPText",
                            QStringLiteral("If DHCP is not enabled, or unavailable, then the unit will use the "
                                           "following IP address:"),
                            f);
     hint->setWordWrap(true);
     g->addWidget(hint, row++, 0, 1, 2);
 
-    fraFixedIPSettings = makeFrame("fraFixedIPSettings", QStringLiteral("Fixed IP Settings"), f);
+    fraFixedIPSettings = makeNamed<QGroupBox>("fraFixedIPSettings", QStringLiteral("Fixed IP Settings"), f);
     auto *ip = tight(new QGridLayout(fraFixedIPSettings));
     const char *const labelNames[5] = {"lblIPAddress", "lblSubnetMask", "lblDefaultGateway", "lblPrimaryDNS",
                                        "lblSecondaryDNS"};
@@ -199,8 +166,8 @@ QGroupBox *NetworkPage::buildNetworkFrame()
     const char *const boxNames[5] = {"txtIPAddress", "txtSubnetMask", "txtDefaultGateway", "txtPrimaryDNS",
                                      "txtSecondaryDNS"};
     for (int i = 0; i < 5; ++i) {
-        addressLabel[i] = makeLabel(labelNames[i], QString::fromLatin1(captions[i]), fraFixedIPSettings);
-        addressBox[i] = makeBox(QString::fromLatin1(boxNames[i]), fraFixedIPSettings);
+        addressLabel[i] = makeNamed<QLabel>(labelNames[i], QString::fromLatin1(captions[i]), fraFixedIPSettings);
+        addressBox[i] = makeNamed<QLineEdit>(QString::fromLatin1(boxNames[i]), fraFixedIPSettings);
         addressBox[i]->setFixedWidth(widthFor(addressBox[i], 15));
         ip->addWidget(addressLabel[i], i, 0);
         ip->addWidget(addressBox[i], i, 1, Qt::AlignRight);
@@ -213,44 +180,44 @@ QGroupBox *NetworkPage::buildNetworkFrame()
 
 QGroupBox *NetworkPage::buildTcpPortsFrame()
 {
-    fraTCPports = makeFrame("fraTCPports", QStringLiteral("TCP Control Ports ABC"), this);
+    fraTCPports = makeNamed<QGroupBox>("fraTCPports", QStringLiteral("TCP Control Ports ABC"), this);
     QGroupBox *f = fraTCPports;
     auto *g = tight(new QGridLayout(f));
     g->setHorizontalSpacing(kSpacing * 2);
 
-    g->addWidget(makeLabel("lblEnableHeader", QStringLiteral("Enable"), f), 0, 1, Qt::AlignHCenter);
-    g->addWidget(makeLabel("lblPortHeader", QStringLiteral("Port"), f), 0, 2, Qt::AlignHCenter);
-    auto *attack = makeLabel("lblAttackLimitHeader", QStringLiteral("Attack Limit"), f);
+    g->addWidget(makeNamed<QLabel>("lblEnableHeader", QStringLiteral("Enable"), f), 0, 1, Qt::AlignHCenter);
+    g->addWidget(makeNamed<QLabel>("lblPortHeader", QStringLiteral("Port"), f), 0, 2, Qt::AlignHCenter);
+    auto *attack = makeNamed<QLabel>("lblAttackLimitHeader", QStringLiteral("Attack Limit"), f);
     g->addWidget(attack, 0, 3, Qt::AlignHCenter);
-    g->addWidget(makeLabel("lblMasterKey", QStringLiteral("Master Key:    (Set 16x FF to disable Chaskey"), f), 0, 4,
+    g->addWidget(makeNamed<QLabel>("lblMasterKey", QStringLiteral("Master Key:    (Set 16x FF to disable Chaskey"), f), 0, 4,
                  1, 2);
-    g->addWidget(makeLabel("lblKeyCountHeader", QStringLiteral("Key Count"), f), 0, 6, Qt::AlignHCenter);
+    g->addWidget(makeNamed<QLabel>("lblKeyCountHeader", QStringLiteral("Key Count"), f), 0, 6, Qt::AlignHCenter);
 
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     for (int i = 0; i < 3; ++i) {
         const int row = i + 1;
-        g->addWidget(makeLabel(QStringLiteral("lblPortLetter_%1").arg(i).toLatin1().constData(),
+        g->addWidget(makeNamed<QLabel>(QStringLiteral("lblPortLetter_%1").arg(i).toLatin1().constData(),
                                QString::fromLatin1(kPortLetters[i]), f),
                      row, 0);
-        chkTcpControlEnable[i] = makeCheck(QStringLiteral("chkTcpControlEnable_%1").arg(i), QString(), f);
+        chkTcpControlEnable[i] = makeNamed<QCheckBox>(QStringLiteral("chkTcpControlEnable_%1").arg(i), QString(), f);
         chkTcpControlEnable[i]->setAccessibleName(QStringLiteral("Enable port %1").arg(QLatin1String(kPortLetters[i])));
         g->addWidget(chkTcpControlEnable[i], row, 1, Qt::AlignHCenter);
-        txtTcpControlPort[i] = makeBox(QStringLiteral("txtTcpControlPort_%1").arg(i), f);
+        txtTcpControlPort[i] = makeNamed<QLineEdit>(QStringLiteral("txtTcpControlPort_%1").arg(i), f);
         txtTcpControlPort[i]->setFixedWidth(widthFor(txtTcpControlPort[i], 6));
         g->addWidget(txtTcpControlPort[i], row, 2);
-        txtAttackLimit[i] = makeBox(QStringLiteral("txtAttackLimit_%1").arg(i), f);
+        txtAttackLimit[i] = makeNamed<QLineEdit>(QStringLiteral("txtAttackLimit_%1").arg(i), f);
         txtAttackLimit[i]->setFixedWidth(std::max(widthFor(txtAttackLimit[i], 4), attack->sizeHint().width()));
         g->addWidget(txtAttackLimit[i], row, 3);
-        txtChaskey[i] = makeBox(QStringLiteral("txtChaskey_%1").arg(i), f);
+        txtChaskey[i] = makeNamed<QLineEdit>(QStringLiteral("txtChaskey_%1").arg(i), f);
         txtChaskey[i]->setFont(fixed);
         // Wide enough for the "is set" text as well as for 32 digits.
         txtChaskey[i]->setMinimumWidth(
             txtChaskey[i]->fontMetrics().horizontalAdvance(netcfg::kChaskeyIsSetText + QLatin1Char(' ')) + 12);
         g->addWidget(txtChaskey[i], row, 4);
-        cmdChaskeyGen[i] = makeButton(QStringLiteral("cmdChaskeyGen_%1").arg(i), QStringLiteral("Key Gen"), f);
+        cmdChaskeyGen[i] = makeNamed<QPushButton>(QStringLiteral("cmdChaskeyGen_%1").arg(i), QStringLiteral("Key Gen"), f);
         cmdChaskeyGen[i]->setFixedWidth(cmdChaskeyGen[i]->fontMetrics().horizontalAdvance(cmdChaskeyGen[i]->text()) + 16);
         g->addWidget(cmdChaskeyGen[i], row, 5);
-        txtKeyCounter[i] = makeBox(QStringLiteral("txtKeyCounter_%1").arg(i), f);
+        txtKeyCounter[i] = makeNamed<QLineEdit>(QStringLiteral("txtKeyCounter_%1").arg(i), f);
         txtKeyCounter[i]->setReadOnly(true);
         txtKeyCounter[i]->setFocusPolicy(Qt::NoFocus);
         txtKeyCounter[i]->setFixedWidth(widthFor(txtKeyCounter[i], 4));
@@ -260,19 +227,19 @@ QGroupBox *NetworkPage::buildTcpPortsFrame()
         g->addWidget(txtKeyCounter[i], row, 6, Qt::AlignHCenter);
     }
 
-    g->addWidget(makeLabel("lblAttackLimitHint", QStringLiteral("Attack limit suggested min 10"), f), 4, 2, 1, 3,
+    g->addWidget(makeNamed<QLabel>("lblAttackLimitHint", QStringLiteral("Attack limit suggested min 10"), f), 4, 2, 1, 3,
                  Qt::AlignLeft);
-    g->addWidget(makeLabel("lblKeyCountHint", QStringLiteral("Key count will reset on key change"), f), 4, 4, 1, 3,
+    g->addWidget(makeNamed<QLabel>("lblKeyCountHint", QStringLiteral("Key count will reset on key change"), f), 4, 4, 1, 3,
                  Qt::AlignRight);
 
     auto *timeout = new QHBoxLayout;
     timeout->setSpacing(kSpacing);
-    lblTcpTimeout = makeLabel("lblTcpTimeout", QStringLiteral("TCP Timeout:"), f);
-    txtForceDisconnect = makeBox(QStringLiteral("txtForceDisconnect"), f);
+    lblTcpTimeout = makeNamed<QLabel>("lblTcpTimeout", QStringLiteral("TCP Timeout:"), f);
+    txtForceDisconnect = makeNamed<QLineEdit>(QStringLiteral("txtForceDisconnect"), f);
     txtForceDisconnect->setFixedWidth(widthFor(txtForceDisconnect, 5));
     timeout->addWidget(lblTcpTimeout);
     timeout->addWidget(txtForceDisconnect);
-    timeout->addWidget(makeLabel("lblTcpTimeoutHint", QStringLiteral("0 = Disabled,. Max 2540 secs"), f));
+    timeout->addWidget(makeNamed<QLabel>("lblTcpTimeoutHint", QStringLiteral("0 = Disabled,. Max 2540 secs"), f));
     timeout->addStretch(1);
     g->addLayout(timeout, 5, 0, 1, 7);
     g->setColumnStretch(4, 1);
@@ -281,41 +248,41 @@ QGroupBox *NetworkPage::buildTcpPortsFrame()
 
 QGroupBox *NetworkPage::buildArpFrame()
 {
-    fraARP = makeFrame("fraARP", QStringLiteral("Gratuitous ARP Settings"), this);
+    fraARP = makeNamed<QGroupBox>("fraARP", QStringLiteral("Gratuitous ARP Settings"), this);
     QGroupBox *f = fraARP;
     auto *g = tight(new QGridLayout(f));
     const char *const captions[3] = {"REQ FF", "RESP FF", "REQ 00"};
     for (int i = 0; i < 3; ++i) {
-        chkARP[i] = makeCheck(QStringLiteral("chkARP_%1").arg(i), QString::fromLatin1(captions[i]), f);
+        chkARP[i] = makeNamed<QCheckBox>(QStringLiteral("chkARP_%1").arg(i), QString::fromLatin1(captions[i]), f);
         g->addWidget(chkARP[i], 0, i);
     }
-    g->addWidget(makeLabel("lblARPtime", QStringLiteral("Repeat:"), f), 1, 0);
+    g->addWidget(makeNamed<QLabel>("lblARPtime", QStringLiteral("Repeat:"), f), 1, 0);
     cmbARPtime = new QComboBox(f);
     cmbARPtime->setObjectName(QStringLiteral("cmbARPtime"));
     cmbARPtime->addItems(netcfg::kArpTimeEntries);
     cmbARPtime->setCurrentIndex(-1);
     g->addWidget(cmbARPtime, 1, 1, 1, 2);
-    chkARPReset = makeCheck(QStringLiteral("chkARPReset"), QStringLiteral("Reset GARP timer if other comms"), f);
+    chkARPReset = makeNamed<QCheckBox>(QStringLiteral("chkARPReset"), QStringLiteral("Reset GARP timer if other comms"), f);
     g->addWidget(chkARPReset, 2, 0, 1, 3);
     return f;
 }
 
 QGroupBox *NetworkPage::buildSnmpFrame()
 {
-    fraSnmpSettings = makeFrame("fraSnmpSettings", QStringLiteral("SNMP Settings"), this);
+    fraSnmpSettings = makeNamed<QGroupBox>("fraSnmpSettings", QStringLiteral("SNMP Settings"), this);
     QGroupBox *f = fraSnmpSettings;
     auto *g = tight(new QGridLayout(f));
-    lblSnmpPort = makeLabel("lblSnmpPort",
+    lblSnmpPort = makeNamed<QLabel>("lblSnmpPort",
                             QStringLiteral("SNMP port is fixed at 161.\r\nA blank community string will disable "
                                            "SNMP port on reset"),
                             f);
     lblSnmpPort->setWordWrap(true);
     g->addWidget(lblSnmpPort, 0, 0, 1, 2);
-    g->addWidget(makeLabel("lblCommunity", QStringLiteral("Read Community String:"), f), 1, 0);
-    txtCommunity = makeBox(QStringLiteral("txtCommunity"), f);
+    g->addWidget(makeNamed<QLabel>("lblCommunity", QStringLiteral("Read Community String:"), f), 1, 0);
+    txtCommunity = makeNamed<QLineEdit>(QStringLiteral("txtCommunity"), f);
     g->addWidget(txtCommunity, 1, 1);
-    g->addWidget(makeLabel("lblSysContact", QStringLiteral("sysContact:"), f), 2, 0);
-    txtSysContact = makeBox(QStringLiteral("txtSysContact"), f);
+    g->addWidget(makeNamed<QLabel>("lblSysContact", QStringLiteral("sysContact:"), f), 2, 0);
+    txtSysContact = makeNamed<QLineEdit>(QStringLiteral("txtSysContact"), f);
     g->addWidget(txtSysContact, 2, 1);
     g->setColumnStretch(1, 1);
     return f;
@@ -323,18 +290,18 @@ QGroupBox *NetworkPage::buildSnmpFrame()
 
 QGroupBox *NetworkPage::buildOledFrame()
 {
-    fraOledTimeout = makeFrame("fraOledTimeout", QStringLiteral("OLED Settings"), this);
+    fraOledTimeout = makeNamed<QGroupBox>("fraOledTimeout", QStringLiteral("OLED Settings"), this);
     QGroupBox *f = fraOledTimeout;
     auto *g = tight(new QGridLayout(f));
-    txtOledTimeout = makeBox(QStringLiteral("txtOledTimeout"), f);
+    txtOledTimeout = makeNamed<QLineEdit>(QStringLiteral("txtOledTimeout"), f);
     txtOledTimeout->setFixedWidth(widthFor(txtOledTimeout, 5));
     g->addWidget(txtOledTimeout, 0, 0, Qt::AlignTop);
-    lblOledTimeoutText = makeLabel("lblOledTimeoutText",
+    lblOledTimeoutText = makeNamed<QLabel>("lblOledTimeoutText",
                                    QStringLiteral("Timeout delay in seconds, Max 2540.\r\n0 = disabled (Not recommended!)"),
                                    f);
     g->addWidget(lblOledTimeoutText, 0, 1);
-    chkIPonOLED = makeCheck(QStringLiteral("chkIPonOLED"), QString(), f);
-    lblIPonOLED = makeLabel("lblIPonOLED", QStringLiteral("Hide IP settings on OLED"), f);
+    chkIPonOLED = makeNamed<QCheckBox>(QStringLiteral("chkIPonOLED"), QString(), f);
+    lblIPonOLED = makeNamed<QLabel>("lblIPonOLED", QStringLiteral("Hide IP settings on OLED"), f);
     g->addLayout(captioned(chkIPonOLED, lblIPonOLED), 1, 0, 1, 2);
     g->setColumnStretch(1, 1);
     return f;
@@ -342,10 +309,10 @@ QGroupBox *NetworkPage::buildOledFrame()
 
 QGroupBox *NetworkPage::buildArmFrame()
 {
-    fraArmButtons = makeFrame("fraArmButtons", QStringLiteral("Web Browser Buttons"), this);
+    fraArmButtons = makeNamed<QGroupBox>("fraArmButtons", QStringLiteral("Web Browser Buttons"), this);
     auto *g = tight(new QHBoxLayout(fraArmButtons));
-    chkArmEnable = makeCheck(QStringLiteral("chkArmEnable"), QString(), fraArmButtons);
-    lblArmButtonsEnable = makeLabel("lblArmButtonsEnable", QStringLiteral("Enable Arm buttons on web browser"),
+    chkArmEnable = makeNamed<QCheckBox>(QStringLiteral("chkArmEnable"), QString(), fraArmButtons);
+    lblArmButtonsEnable = makeNamed<QLabel>("lblArmButtonsEnable", QStringLiteral("Enable Arm buttons on web browser"),
                                     fraArmButtons);
     g->addLayout(captioned(chkArmEnable, lblArmButtonsEnable));
     return fraArmButtons;
@@ -353,16 +320,16 @@ QGroupBox *NetworkPage::buildArmFrame()
 
 QGroupBox *NetworkPage::buildUnitIdFrame()
 {
-    fraUnitID = makeFrame("fraUnitID", QStringLiteral("Unit ID not written with network"), this);
+    fraUnitID = makeNamed<QGroupBox>("fraUnitID", QStringLiteral("Unit ID not written with network"), this);
     QGroupBox *f = fraUnitID;
     auto *g = tight(new QHBoxLayout(f));
-    txtUnitID = makeBox(QStringLiteral("txtUnitID"), f);
+    txtUnitID = makeNamed<QLineEdit>(QStringLiteral("txtUnitID"), f);
     txtUnitID->setFixedWidth(widthFor(txtUnitID, 4));
     g->addWidget(txtUnitID);
-    cmdUnitID = makeButton(QStringLiteral("cmdUnitID"), QStringLiteral("Write"), f);
+    cmdUnitID = makeNamed<QPushButton>(QStringLiteral("cmdUnitID"), QStringLiteral("Write"), f);
     cmdUnitID->setEnabled(false);
     g->addWidget(cmdUnitID);
-    lblUnitID = makeLabel("lblUnitID", QStringLiteral("Set to 1 single or 61 multi master"), f);
+    lblUnitID = makeNamed<QLabel>("lblUnitID", QStringLiteral("Set to 1 single or 61 multi master"), f);
     lblUnitID->setWordWrap(true);
     g->addWidget(lblUnitID, 1);
     return f;
@@ -372,18 +339,18 @@ void NetworkPage::buildHiddenFrames()
 {
     // Never on screen and on no tab: the time-server address only travels
     // from the read to the write, and the options frame is empty.
-    fraTimeServer = makeFrame("fraTimeServer", QStringLiteral("Time Server Settings"), this);
+    fraTimeServer = makeNamed<QGroupBox>("fraTimeServer", QStringLiteral("Time Server Settings"), this);
     auto *g = tight(new QGridLayout(fraTimeServer));
-    chkTimeServerEnable = makeCheck(QStringLiteral("chkTimeServerEnable"), QStringLiteral("Connect to Time Server"),
+    chkTimeServerEnable = makeNamed<QCheckBox>(QStringLiteral("chkTimeServerEnable"), QStringLiteral("Connect to Time Server"),
                                     fraTimeServer);
-    lblTimeServerIP = makeLabel("lblTimeServerIP", QStringLiteral("IP Address:"), fraTimeServer);
-    txtTimeServerIP = makeBox(QStringLiteral("txtTimeServerIP"), fraTimeServer);
+    lblTimeServerIP = makeNamed<QLabel>("lblTimeServerIP", QStringLiteral("IP Address:"), fraTimeServer);
+    txtTimeServerIP = makeNamed<QLineEdit>(QStringLiteral("txtTimeServerIP"), fraTimeServer);
     txtTimeServerIP->setEnabled(false);
     g->addWidget(chkTimeServerEnable, 0, 0, 1, 2);
     g->addWidget(lblTimeServerIP, 1, 0);
     g->addWidget(txtTimeServerIP, 1, 1);
     fraTimeServer->hide();
 
-    fraMiscOptions = makeFrame("fraMiscOptions", QStringLiteral("Options"), this);
+    fraMiscOptions = makeNamed<QGroupBox>("fraMiscOptions", QStringLiteral("Options"), this);
     fraMiscOptions->hide();
 }

@@ -1,0 +1,84 @@
+#pragma once
+
+// What the benchmarks share: prompts that show nothing, a simulated unit in
+// a thread of its own (so blocking bare round trips can reach it), and the
+// bare request/reply round trip the transactions are measured against.
+#include "link/frameassembler.h"
+#include "link/framecodec.h"
+#include "link/prompts.h"
+#include "sim/simulatedunit.h"
+
+#include <QTcpSocket>
+#include <QThread>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <functional>
+
+class SilentPrompts : public Prompts
+{
+public:
+    void message(const QString &, const QString &, Icon) override {}
+    bool question(const QString &, const QString &) override { return false; }
+    QString openFileName(const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &) override { return {}; }
+    void beep() override {}
+};
+
+class SimThread : public QThread
+{
+public:
+    explicit SimThread(std::function<void(SimulatedUnit &)> setup = {}) : m_setup(std::move(setup)) {}
+
+    // Starts the thread and returns once the unit listens.
+    quint16 startListening()
+    {
+        start();
+        while (m_port == 0)
+            QThread::msleep(1);
+        return m_port;
+    }
+
+protected:
+    void run() override
+    {
+        SimulatedUnit unit;
+        if (m_setup)
+            m_setup(unit);
+        unit.listen();
+        m_port = unit.port();
+        exec();
+    }
+
+private:
+    std::function<void(SimulatedUnit &)> m_setup;
+    std::atomic<quint16> m_port{0};
+};
+
+inline QByteArray readMemoryPayload(quint8 processor, int address, quint8 count)
+{
+    QByteArray p;
+    p.append(char(processor)).append(char(0x11)).append(char(address >> 8)).append(char(address & 0xFF)).append(char(count));
+    return p;
+}
+
+// `count` ReadMemory requests and their replies on a plain blocking socket.
+inline void bareRoundTrips(benchmark::State &state, quint16 port, int count)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(3000)) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    FrameAssembler assembler;
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i) {
+            socket.write(frame::build(readMemoryPayload(251, 0x0200 + 16 * i, 16)));
+            QList<QByteArray> frames;
+            while (frames.isEmpty() && socket.waitForReadyRead(3000))
+                frames = assembler.feed(socket.readAll());
+            if (frames.isEmpty())
+                state.SkipWithError("no reply");
+        }
+    }
+}
