@@ -1,5 +1,6 @@
 #include "app/frmmainform.h"
 
+#include "app/frmhelp.h"
 #include "app/pages.h"
 #include "link/busycursor.h"
 #include "link/controls.h"
@@ -77,6 +78,7 @@ frmMainForm::frmMainForm(Prompts &prompts, QWidget *parent)
     connect(cmdConnect, &QPushButton::clicked, this, &frmMainForm::cmdConnect_Click);
     connect(cmdDisconnect, &QPushButton::clicked, this, &frmMainForm::cmdDisconnect_Click);
     connect(cmdResetEthernet, &QPushButton::clicked, this, &frmMainForm::cmdResetEthernet_Click);
+    connect(cmdHelp, &QPushButton::clicked, this, &frmMainForm::cmdHelp_Click);
     connect(m_tabs, &QTabWidget::currentChanged, this, &frmMainForm::SSTab1_Click);
     auto *tall = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), this);
     tall->setContext(Qt::WindowShortcut);
@@ -436,8 +438,11 @@ void frmMainForm::selectUnitOption(int index)
 
 void frmMainForm::DisableLabels()
 {
+    // Only this window's labels: the help window is a child too, and its
+    // text must stay legible.
     for (QLabel *l : findChildren<QLabel *>())
-        l->setEnabled(false);
+        if (l->window() == this)
+            l->setEnabled(false);
     setNamedEnabled({QStringLiteral("cmdChaskeyGen_0"), QStringLiteral("cmdChaskeyGen_1"),
                      QStringLiteral("cmdChaskeyGen_2")},
                     false);
@@ -648,4 +653,12 @@ void frmMainForm::cmdResetEthernet_Click()
     Label1->setText(QStringLiteral("?"));
     Label3->setText(QStringLiteral("?"));
     m_timDisconnect->start();
+}
+
+void frmMainForm::cmdHelp_Click()
+{
+    // Made once and then only hidden, so it reappears where it was left.
+    if (!m_frmHelp)
+        m_frmHelp = new frmHelp(m_tabs, this);
+    m_frmHelp->exec();
 }

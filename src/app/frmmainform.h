@@ -9,6 +9,7 @@
 #include <optional>
 
 class Page;
+class frmHelp;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -63,6 +64,7 @@ public:
     void cmdConnect_Click();
     void cmdDisconnect_Click();
     void cmdResetEthernet_Click();
+    void cmdHelp_Click();
     void timGetResponse_Timer();
     void timDisconnect_Timer();
     void SSTab1_Click();
@@ -114,6 +116,7 @@ private:
     QTabWidget *m_tabs = nullptr;
     QPushButton *cmdResetEthernet = nullptr;
     QPushButton *cmdHelp = nullptr;
+    frmHelp *m_frmHelp = nullptr;
     QLabel *lblMemoryBlock = nullptr;
     QLabel *lblVersion = nullptr;
     QLabel *lblNotLoggedIn = nullptr;
