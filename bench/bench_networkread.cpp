@@ -23,18 +23,12 @@ SimThread &simThread()
     return thread;
 }
 
-quint16 simPort()
-{
-    static const quint16 port = simThread().startListening();
-    return port;
-}
-
 void BM_NetworkRead(benchmark::State &state)
 {
     SilentPrompts prompts;
     frmMainForm window(prompts);
     window.findChild<QLineEdit *>(QStringLiteral("txtCurrentIPAddress"))->setText(QStringLiteral("127.0.0.1"));
-    window.findChild<QLineEdit *>(QStringLiteral("txtCurrentPort"))->setText(QString::number(simPort()));
+    window.findChild<QLineEdit *>(QStringLiteral("txtCurrentPort"))->setText(QString::number(simThread().port()));
     window.cmdConnect_Click();
     auto *readButton = window.findChild<QPushButton *>(QStringLiteral("cmdReadNetworkSettings"));
     while (!readButton->isEnabled())
@@ -51,7 +45,7 @@ void BM_NetworkRead(benchmark::State &state)
 
 void BM_BareRoundTrips(benchmark::State &state)
 {
-    bareRoundTrips(state, simPort(), kReadCommands);
+    bareRoundTrips(state, simThread().port(), kReadCommands);
 }
 
 BENCHMARK(BM_NetworkRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);

@@ -16,17 +16,11 @@ SimThread &simThread()
     return thread;
 }
 
-quint16 simPort()
-{
-    static const quint16 port = simThread().startListening();
-    return port;
-}
-
 void BM_SendCommand(benchmark::State &state)
 {
     SilentPrompts prompts;
     UnitLink link(&prompts);
-    link.connectToUnit(QStringLiteral("127.0.0.1"), QString::number(simPort()));
+    link.connectToUnit(QStringLiteral("127.0.0.1"), QString::number(simThread().port()));
     while (!link.isConnected())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     for (auto _ : state) {
@@ -41,7 +35,7 @@ void BM_SendCommand(benchmark::State &state)
 
 void BM_BareRoundTrip(benchmark::State &state)
 {
-    bareRoundTrips(state, simPort(), kCommands);
+    bareRoundTrips(state, simThread().port(), kCommands);
 }
 
 BENCHMARK(BM_SendCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);

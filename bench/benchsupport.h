@@ -29,10 +29,12 @@ class SimThread : public QThread
 public:
     explicit SimThread(std::function<void(SimulatedUnit &)> setup = {}) : m_setup(std::move(setup)) {}
 
-    // Starts the thread and returns once the unit listens.
-    quint16 startListening()
+    // The unit's port; the first call starts the thread and returns once the
+    // unit listens.
+    quint16 port()
     {
-        start();
+        if (!isRunning() && m_port == 0)
+            start();
         while (m_port == 0)
             QThread::msleep(1);
         return m_port;

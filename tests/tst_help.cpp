@@ -3,6 +3,7 @@
 #include "sim/simulatedunit.h"
 #include "support/controls.h"
 #include "support/recordingprompts.h"
+#include "support/windowfixture.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -45,7 +46,7 @@ struct Seen {
 
 } // namespace
 
-class TestHelp : public QObject
+class TestHelp : public QObject, public WindowFixture
 {
     Q_OBJECT
 private slots:
@@ -65,26 +66,16 @@ private:
     bool clickHelp(Seen &seen, const std::function<void(frmHelp *)> &whileOpen = {});
     void selectTab(int tab);
 
-    std::unique_ptr<SimulatedUnit> sim;
-    std::unique_ptr<RecordingPrompts> prompts;
-    std::unique_ptr<frmMainForm> window;
 };
 
 void TestHelp::init()
 {
-    sim = std::make_unique<SimulatedUnit>();
-    QVERIFY(sim->listen());
-    prompts = std::make_unique<RecordingPrompts>();
-    window = std::make_unique<frmMainForm>(*prompts);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(openWindow());
 }
 
 void TestHelp::cleanup()
 {
-    window.reset();
-    prompts.reset();
-    sim.reset();
+    closeWindow();
 }
 
 // Clicks Help; once the modal help window is up, records what it shows, runs

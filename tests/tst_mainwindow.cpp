@@ -6,6 +6,7 @@
 #include "support/bytes.h"
 #include "support/controls.h"
 #include "support/recordingprompts.h"
+#include "support/windowfixture.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -31,7 +32,7 @@ const QColor kOrange(255, 128, 0);
 
 } // namespace
 
-class TestMainWindow : public QObject
+class TestMainWindow : public QObject, public WindowFixture
 {
     Q_OBJECT
 private slots:
@@ -59,26 +60,16 @@ private:
     void click(const QString &button) { QTest::mouseClick(w<QPushButton>(button), Qt::LeftButton); }
     void connectToSim();
 
-    std::unique_ptr<SimulatedUnit> sim;
-    std::unique_ptr<RecordingPrompts> prompts;
-    std::unique_ptr<frmMainForm> window;
 };
 
 void TestMainWindow::init()
 {
-    sim = std::make_unique<SimulatedUnit>();
-    QVERIFY(sim->listen());
-    prompts = std::make_unique<RecordingPrompts>();
-    window = std::make_unique<frmMainForm>(*prompts);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(openWindow());
 }
 
 void TestMainWindow::cleanup()
 {
-    window.reset();
-    prompts.reset();
-    sim.reset();
+    closeWindow();
 }
 
 void TestMainWindow::type(const QString &box, const QString &value)

@@ -9,6 +9,7 @@
 #include "sim/simulatedunit.h"
 #include "support/controls.h"
 #include "support/recordingprompts.h"
+#include "support/windowfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -73,7 +74,7 @@ enum class Unit { Erased, Demo, Id3, Id61, Id20 };
 Q_DECLARE_METATYPE(Unit)
 Q_DECLARE_METATYPE(SimUnitType)
 
-class TestNetworkPage : public QObject
+class TestNetworkPage : public QObject, public WindowFixture
 {
     Q_OBJECT
 private slots:
@@ -137,19 +138,12 @@ private:
     QList<QByteArray> writes() const;
     bool tabEnabled(int i) const { return window->tabs()->tabBar()->isTabEnabled(i); }
 
-    std::unique_ptr<SimulatedUnit> sim;
-    std::unique_ptr<RecordingPrompts> prompts;
-    std::unique_ptr<frmMainForm> window;
     QStringList statusAtRequest;
 };
 
 void TestNetworkPage::init()
 {
-    sim = std::make_unique<SimulatedUnit>();
-    QVERIFY(sim->listen());
-    prompts = std::make_unique<RecordingPrompts>();
-    window = std::make_unique<frmMainForm>(*prompts);
-    window->show();
+    QVERIFY(openWindow());
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     statusAtRequest.clear();
@@ -157,9 +151,7 @@ void TestNetworkPage::init()
 
 void TestNetworkPage::cleanup()
 {
-    window.reset();
-    prompts.reset();
-    sim.reset();
+    closeWindow();
     BusyCursor::restore();
 }
 

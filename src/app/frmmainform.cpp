@@ -3,6 +3,7 @@
 #include "app/frmhelp.h"
 #include "app/pages.h"
 #include "link/busycursor.h"
+#include "link/colours.h"
 #include "link/controls.h"
 #include "link/framecodec.h"
 #include "link/page.h"
@@ -28,10 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QColor kRed(255, 0, 0);
-const QColor kGreen(0, 255, 0);
-const QColor kOrange(255, 128, 0);
 
 constexpr int kWindowWidth = 1000;
 // The Command Sent and Response Received boxes lie below the designed
@@ -241,7 +238,7 @@ QWidget *frmMainForm::buildConnectionRow()
     lblNotLoggedIn->setAlignment(Qt::AlignCenter);
     lblNotLoggedIn->setWordWrap(true);
     lblNotLoggedIn->setMinimumWidth(170);
-    setStateCaption(QString(), kRed);
+    setStateCaption(QString(), StateColour::Red);
     layout->addWidget(lblNotLoggedIn, 1);
     return row;
 }
@@ -514,26 +511,26 @@ void frmMainForm::timGetResponse_Timer()
     // must not start the branch again.
     if (m_inErrorWait)
         return;
-    m_stateColour = kRed;
+    m_stateColour = StateColour::Red;
     const int state = m_link->socketState();
     switch (state) {
     case UnitLink::Closed:
-        setStateCaption(QStringLiteral("Socket is closed"), kGreen);
+        setStateCaption(QStringLiteral("Socket is closed"), StateColour::Green);
         cmdConnect->setText(QStringLiteral("Connect"));
         setButtonFace(cmdConnect, std::nullopt);
         break;
-    case UnitLink::Open: setStateCaption(QStringLiteral("Socket is open"), kRed); break;
-    case UnitLink::Listening: setStateCaption(QStringLiteral("Socket is listening"), kRed); break;
-    case UnitLink::Pending: setStateCaption(QStringLiteral("Socket connection pending"), kRed); break;
-    case UnitLink::Resolving: setStateCaption(QStringLiteral("Socket resolving host"), kRed); break;
-    case UnitLink::Resolved: setStateCaption(QStringLiteral("Socket host resolved"), kRed); break;
+    case UnitLink::Open: setStateCaption(QStringLiteral("Socket is open"), StateColour::Red); break;
+    case UnitLink::Listening: setStateCaption(QStringLiteral("Socket is listening"), StateColour::Red); break;
+    case UnitLink::Pending: setStateCaption(QStringLiteral("Socket connection pending"), StateColour::Red); break;
+    case UnitLink::Resolving: setStateCaption(QStringLiteral("Socket resolving host"), StateColour::Red); break;
+    case UnitLink::Resolved: setStateCaption(QStringLiteral("Socket host resolved"), StateColour::Red); break;
     case UnitLink::Connecting:
-        setStateCaption(QStringLiteral("Socket is connecting"), kRed);
+        setStateCaption(QStringLiteral("Socket is connecting"), StateColour::Red);
         cmdConnect->setText(QStringLiteral("Connect"));
         setButtonFace(cmdConnect, std::nullopt);
         break;
     case UnitLink::Connected: {
-        setStateCaption(QStringLiteral("Socket is connected"), kGreen);
+        setStateCaption(QStringLiteral("Socket is connected"), StateColour::Green);
         static const char *const kCaptions[] = {"Connected Port A", "Connected Port B", "Connected Port C"};
         QString caption = QStringLiteral("Connected");
         for (int i = 0; i < 3; ++i) {
@@ -545,21 +542,21 @@ void frmMainForm::timGetResponse_Timer()
             }
         }
         cmdConnect->setText(caption);
-        setButtonFace(cmdConnect, kGreen);
+        setButtonFace(cmdConnect, StateColour::Green);
         EnableLabels(QStringLiteral("fraRelayID"));
         break;
     }
     case UnitLink::ClosedByFarEnd:
-        setStateCaption(QStringLiteral("Port closed by far end"), kRed);
+        setStateCaption(QStringLiteral("Port closed by far end"), StateColour::Red);
         setButtonFace(cmdConnect, std::nullopt);
         cmdDisconnect_Click();
         cmdDisconnect->setText(QStringLiteral("Timeout Disconnected"));
-        setButtonFace(cmdDisconnect, kOrange);
+        setButtonFace(cmdDisconnect, StateColour::Orange);
         break;
     case UnitLink::Error:
-        setStateCaption(QStringLiteral("Socket error"), kRed);
+        setStateCaption(QStringLiteral("Socket error"), StateColour::Red);
         cmdConnect->setText(QStringLiteral("Connect"));
-        setButtonFace(cmdConnect, kRed);
+        setButtonFace(cmdConnect, StateColour::Red);
         m_prompts.beep();
         m_inErrorWait = true;
         WaitMilliseconds(1000);
@@ -568,7 +565,7 @@ void frmMainForm::timGetResponse_Timer()
         cmdDisconnect_Click();
         break;
     default:
-        setStateCaption(QStringLiteral("Socket state unknown"), kRed);
+        setStateCaption(QStringLiteral("Socket state unknown"), StateColour::Red);
         cmdConnect->setText(QStringLiteral("Connect"));
         setButtonFace(cmdConnect, std::nullopt);
         break;

@@ -1,6 +1,7 @@
 #include "settings/networkpage.h"
 
 #include "link/busycursor.h"
+#include "link/colours.h"
 #include "link/focusleave.h"
 #include "link/keyfilter.h"
 #include "link/pagehost.h"
@@ -21,9 +22,6 @@ using netcfg::KeyFilter;
 using netcfg::Processor;
 
 namespace {
-
-const QColor kRed(255, 0, 0);
-const QColor kBlack(0, 0, 0);
 
 // Tabs whose fields the read blanks besides this page's.
 constexpr int kChannelNamesTab = 3;
@@ -66,7 +64,7 @@ void setTextColour(QWidget *w, QPalette::ColorRole role, const QColor &colour)
 
 bool isRed(const QWidget *w, QPalette::ColorRole role)
 {
-    return w->palette().color(QPalette::Active, role) == kRed;
+    return w->palette().color(QPalette::Active, role) == StateColour::Red;
 }
 
 KeyRule keyRule(KeyFilter filter)
@@ -102,8 +100,8 @@ void NetworkPage::wireRules()
         selectAllOnFocus(box);
 
     for (QLabel *label : addressLabel)
-        setTextColour(label, QPalette::WindowText, kBlack);
-    setTextColour(fraFixedIPSettings, QPalette::WindowText, kBlack);
+        setTextColour(label, QPalette::WindowText, StateColour::Black);
+    setTextColour(fraFixedIPSettings, QPalette::WindowText, StateColour::Black);
 
     connect(addressBox[kIp], &QLineEdit::textChanged, this, &NetworkPage::txtIPAddress_Change);
     for (int i = kIp + 1; i <= kSecondaryDns; ++i)
@@ -174,14 +172,14 @@ void NetworkPage::txtIPAddress_Change()
 {
     m_ipAddressChanged = true;
     const bool valid = netcfg::unitAddressValid(addressBox[kIp]->text());
-    setTextColour(addressLabel[kIp], QPalette::WindowText, valid ? kBlack : kRed);
+    setTextColour(addressLabel[kIp], QPalette::WindowText, valid ? StateColour::Black : StateColour::Red);
     fraFixedIPSettings_Click();
 }
 
 void NetworkPage::addressCheck(int index)
 {
     const bool valid = netcfg::QuadValid(addressBox[index]->text());
-    setTextColour(addressLabel[index], QPalette::WindowText, valid ? kBlack : kRed);
+    setTextColour(addressLabel[index], QPalette::WindowText, valid ? StateColour::Black : StateColour::Red);
     fraFixedIPSettings_Click();
 }
 
@@ -189,7 +187,7 @@ void NetworkPage::fraFixedIPSettings_Click()
 {
     m_fixedIpRed = std::any_of(addressLabel.begin(), addressLabel.end(),
                                [](const QLabel *l) { return isRed(l, QPalette::WindowText); });
-    setTextColour(fraFixedIPSettings, QPalette::WindowText, m_fixedIpRed ? kRed : kBlack);
+    setTextColour(fraFixedIPSettings, QPalette::WindowText, m_fixedIpRed ? StateColour::Red : StateColour::Black);
 }
 
 void NetworkPage::txtIPAddress_Validate()
@@ -267,7 +265,7 @@ void NetworkPage::txtChaskey_Change(int index)
 {
     // Red exactly when the box would not be written.
     const bool writable = netcfg::chaskeyKeyValid(txtChaskey[index]->text());
-    setTextColour(txtChaskey[index], QPalette::Text, writable ? kBlack : kRed);
+    setTextColour(txtChaskey[index], QPalette::Text, writable ? StateColour::Black : StateColour::Red);
 }
 
 void NetworkPage::cmdChaskeyGen_Click(int index)

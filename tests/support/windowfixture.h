@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/frmmainform.h"
+#include "sim/simulatedunit.h"
+#include "support/recordingprompts.h"
+
+#include <QTest>
+#include <memory>
+
+// The real main window and a simulated unit listening on loopback, as each
+// window test starts them; a test class inherits it beside QObject.
+struct WindowFixture
+{
+    std::unique_ptr<SimulatedUnit> sim;
+    std::unique_ptr<RecordingPrompts> prompts;
+    std::unique_ptr<frmMainForm> window;
+
+    // False when the unit cannot listen or the window is never shown.
+    bool openWindow()
+    {
+        sim = std::make_unique<SimulatedUnit>();
+        if (!sim->listen())
+            return false;
+        prompts = std::make_unique<RecordingPrompts>();
+        window = std::make_unique<frmMainForm>(*prompts);
+        window->show();
+        return QTest::qWaitForWindowExposed(window.get());
+    }
+
+    void closeWindow()
+    {
+        window.reset();
+        prompts.reset();
+        sim.reset();
+    }
+};
