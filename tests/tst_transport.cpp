@@ -3,6 +3,7 @@
 #include "sim/simulatedunit.h"
 #include "support/bytes.h"
 #include "support/recordingprompts.h"
+#include "support/watchdog.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -45,6 +46,14 @@ private slots:
     void undoubledChecksum();
     void timeoutUsesFieldAtEachArming();
     void lateReplyIsNotTakenForTheNext();
+    void staleFrameThenEightReads();
+    void repeatAnswerIsNotTakenBySameRead();
+    void lateReplyDroppedDuringNext_data();
+    void lateReplyDroppedDuringNext();
+    void frameQueuedBehindReplyIsDropped();
+    void cutOffFrameDoesNotJoinNextReply();
+    void splitAtEveryByteWithPauses();
+    void bytesOutsideFramesAreShown();
     void disconnectDuringWait();
     void farEndCloseDuringWait();
     void busyRefusesSecondCommand();
@@ -58,6 +67,7 @@ private:
     void fillMemory();
     QByteArray runRead(quint16 at = 0x0020, quint8 count = 16);
 
+    std::unique_ptr<Watchdog> watchdog;
     std::unique_ptr<SimulatedUnit> sim;
     std::unique_ptr<RecordingPrompts> prompts;
     std::unique_ptr<UnitLink> link;
@@ -66,6 +76,7 @@ private:
 
 void TestTransport::init()
 {
+    watchdog = std::make_unique<Watchdog>(20000, QByteArray("a command never returned in ") + QTest::currentTestFunction());
     sim = std::make_unique<SimulatedUnit>();
     QVERIFY(sim->listen());
     prompts = std::make_unique<RecordingPrompts>();
@@ -83,6 +94,7 @@ void TestTransport::cleanup()
     link.reset();
     prompts.reset();
     sim.reset();
+    watchdog.reset();
 }
 
 void TestTransport::fillMemory()
@@ -124,7 +136,8 @@ void TestTransport::faultsThatEndWell_data()
     QTest::newRow("one bad reply, then good") << int(FaultKind::BadReply) << 2 << 1;
     QTest::newRow("reply from another address") << int(FaultKind::WrongAddress) << 2 << 1;
     QTest::newRow("reply split into pieces") << int(FaultKind::Split) << 1 << 0;
-    QTest::newRow("stale frame before the reply") << int(FaultKind::StaleBefore) << 2 << 1;
+    // The reply queued behind the stale frame is taken without a repeat.
+    QTest::newRow("stale frame before the reply") << int(FaultKind::StaleBefore) << 1 << 0;
     QTest::newRow("late but within the time-out") << int(FaultKind::Late) << 1 << 0;
 }
 
@@ -314,8 +327,133 @@ void TestTransport::lateReplyIsNotTakenForTheNext()
     QCOMPARE(link->sentFrame(), frame::build(readPayload(251, 0x24, 4)));
 }
 
+void TestTransport::staleFrameThenEightReads()
+{
+    sim->addFault({FaultKind::StaleBefore});
+    QSignalSpy repeated(link.get(), &UnitLink::repeated);
+    for (int n = 0; n < 8; ++n) {
+        const quint16 at = quint16(0x20 + 2 * n);
+        QCOMPARE(runRead(at, 2), sim->memory(Proc::Display).mid(at, 2));
+    }
+    QVERIFY(repeated.size() <= 1);
+    const auto frames = sim->received();
+    QVERIFY(frames.size() == 8 || frames.size() == 9);
+    // Every read after the first went out exactly once, in order.
+    for (int n = 1; n < 8; ++n)
+        QCOMPARE(frames.at(frames.size() - 8 + n).payload, readPayload(251, quint16(0x20 + 2 * n), 2));
+}
+
+void TestTransport::repeatAnswerIsNotTakenBySameRead()
+{
+    // The first read meets a stray frame on its own, so it is sent again,
+    // and its first answer comes late: the two answers of the first read must
+    // not serve the second read of the same block.
+    bool first = true;
+    sim->setHandler(0x11, [&first](SimulatedUnit &unit, Proc proc, const QByteArray &payload) {
+        SimulatedUnit::Reply r;
+        r.data = unit.memory(proc).mid(static_cast<quint8>(payload.at(3)), static_cast<quint8>(payload.at(4)));
+        if (std::exchange(first, false))
+            unit.sendRaw(frame::build(hex("FA 41 00")));
+        return r;
+    });
+    Fault late{FaultKind::Late};
+    late.pauseMs = 200;
+    sim->addFault(late);
+    sim->memory(Proc::Display)[0x20] = 0x41;
+    QCOMPARE(runRead(0x20, 1), hex("41"));
+    sim->memory(Proc::Display)[0x20] = 0x42;
+    QCOMPARE(runRead(0x20, 1), hex("42"));
+    QCOMPARE(sim->received().size(), 3);
+}
+
+void TestTransport::lateReplyDroppedDuringNext_data()
+{
+    QTest::addColumn<quint16>("next");
+    QTest::newRow("the same block") << quint16(0x20);
+    QTest::newRow("another block") << quint16(0x24);
+}
+
+void TestTransport::lateReplyDroppedDuringNext()
+{
+    QFETCH(quint16, next);
+    timeoutText = QStringLiteral("0.2");
+    Fault late{FaultKind::Late};
+    late.pauseMs = 300;
+    sim->addFault(late);
+    late.pauseMs = 400; // the next read's own reply comes after the stray one
+    sim->addFault(late);
+    runRead(0x20, 4);
+    QCOMPARE(link->commandOK(), 0);
+    timeoutText = QStringLiteral("2");
+    sim->memory(Proc::Display)[next] = char(0x7E);
+    QSignalSpy repeated(link.get(), &UnitLink::repeated);
+    QCOMPARE(runRead(next, 4), sim->memory(Proc::Display).mid(next, 4));
+    QCOMPARE(repeated.size(), 0);
+    QCOMPARE(sim->received().size(), 2);
+}
+
+void TestTransport::frameQueuedBehindReplyIsDropped()
+{
+    // A unit that answers one read twice in one segment.
+    sim->setHandler(0x11, [](SimulatedUnit &unit, Proc proc, const QByteArray &payload) {
+        const QByteArray reply = SimulatedUnit::replyFrame(payload, unit.memory(proc).mid(0x20, 1));
+        unit.sendRaw(reply + reply);
+        return SimulatedUnit::Reply::silence();
+    });
+    sim->memory(Proc::Display)[0x20] = 0x41;
+    QCOMPARE(runRead(0x20, 1), hex("41"));
+    sim->memory(Proc::Display)[0x20] = 0x42;
+    QCOMPARE(runRead(0x20, 1), hex("42"));
+}
+
+void TestTransport::cutOffFrameDoesNotJoinNextReply()
+{
+    // The front of a frame ending in a lone DLE, left on the line.
+    sim->sendRaw(hex("10 02 FB 11 00 20 10"));
+    QTest::qWait(50);
+    QSignalSpy repeated(link.get(), &UnitLink::repeated);
+    QCOMPARE(runRead(), sim->memory(Proc::Display).mid(0x20, 16));
+    QCOMPARE(repeated.size(), 0);
+}
+
+void TestTransport::splitAtEveryByteWithPauses()
+{
+    // Data 10 03 goes out as 10 10 03, which looks like the end of a frame
+    // whose checksum was not doubled; a pause follows every byte.
+    QByteArray &mem = sim->memory(Proc::Display);
+    mem[0x40] = 0x10;
+    mem[0x41] = 0x03;
+    mem[0x42] = 0x55;
+    timeoutText = QStringLiteral("5");
+    Fault split{FaultKind::Split};
+    split.pieces = 64;
+    split.pauseMs = 100;
+    sim->addFault(split);
+    QCOMPARE(runRead(0x40, 3), hex("10 03 55"));
+    QCOMPARE(sim->received().size(), 1);
+}
+
+void TestTransport::bytesOutsideFramesAreShown()
+{
+    QSignalSpy shown(link.get(), &UnitLink::replyShown);
+    sim->sendRaw(hex("55 AA"));
+    QTRY_COMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().first().toByteArray(), hex("55 AA"));
+
+    // A frame that never ends is shown when the time-out gives up on it.
+    timeoutText = QStringLiteral("0.2");
+    sim->setHandler(0x11, [](SimulatedUnit &unit, Proc, const QByteArray &) {
+        unit.sendRaw(hex("10 02 FB 11 00"));
+        return SimulatedUnit::Reply::silence();
+    });
+    runRead();
+    QCOMPARE(link->commandOK(), 0);
+    QCOMPARE(shown.last().first().toByteArray(), hex("10 02 FB 11 00"));
+}
+
 void TestTransport::disconnectDuringWait()
 {
+    Watchdog dog(8000, "SendCommand went on waiting after close()");
     sim->addFault({FaultKind::Silence});
     timeoutText = QStringLiteral("30");
     QTimer::singleShot(100, link.get(), [this] { link->close(); });
@@ -344,6 +482,7 @@ void TestTransport::farEndCloseDuringWait()
 
 void TestTransport::busyRefusesSecondCommand()
 {
+    Watchdog dog(8000, "a second SendCommand waited inside the first instead of failing at once");
     Fault late{FaultKind::Late};
     late.pauseMs = 300;
     sim->addFault(late);

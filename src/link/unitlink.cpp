@@ -8,6 +8,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // A reply that ends in DLE DLE ETX is taken as whole after this much silence.
@@ -29,6 +32,22 @@ QByteArray collapseReply(const QByteArray &reply)
     return frame::collapse(reply.chopped(2)) + QByteArray("\x10\x03", 2);
 }
 
+// How long the reply to a command is once doubled DLEs are collapsed, where
+// the command tells: DLE STX, the echo, the data, the checksum, DLE ETX.
+std::optional<qsizetype> expectedReplyLength(const QByteArray &raw)
+{
+    if (raw.size() < 2)
+        return std::nullopt;
+    switch (byteAt(raw, 1)) {
+    case 0x11: // ReadMemory: count data bytes
+        return raw.size() == 5 ? std::optional<qsizetype>(raw.size() + byteAt(raw, 4) + 5) : std::nullopt;
+    case 0x12: // WriteMemory: the echo alone
+        return raw.size() + 5;
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 UnitLink::UnitLink(Prompts *prompts, QObject *parent)
@@ -38,6 +57,7 @@ UnitLink::UnitLink(Prompts *prompts, QObject *parent)
     m_timeout->setSingleShot(true);
     m_quiet->setSingleShot(true);
     m_quiet->setInterval(kQuietGapMs);
+    m_clock.start();
     connect(m_timeout, &QTimer::timeout, this, [this] { endWait(Outcome::Timeout); });
     connect(m_quiet, &QTimer::timeout, this, &UnitLink::onQuietGap);
     connect(m_socket, &QTcpSocket::readyRead, this, &UnitLink::onReadyRead);
@@ -76,6 +96,7 @@ void UnitLink::close()
     }
     m_assembler.clear();
     m_queue.clear();
+    m_owed.clear();
     endWait(Outcome::Down);
 }
 
@@ -164,29 +185,124 @@ bool UnitLink::sendFrame(const QByteArray &f)
     return m_socket->write(f) == f.size();
 }
 
+// Starts a command: waits out replies still owed to earlier sends of the same
+// head, so two such commands never swap replies, then drops what is left
+// over. False when the command cannot be sent.
+bool UnitLink::beginCommand(const QByteArray &rawPayload)
+{
+    m_busy = true;
+    ++m_command;
+    const QByteArray head = frame::head(rawPayload);
+    settleOwed(head);
+    if (!isConnected()) {
+        endCommand();
+        return false;
+    }
+    discardStale();
+    m_assembler.setExpectedLength(expectedReplyLength(rawPayload));
+    m_mode = Mode::Waiting;
+    return true;
+}
+
+void UnitLink::endCommand()
+{
+    m_timeout->stop();
+    m_mode = Mode::Idle;
+    m_assembler.setExpectedLength(std::nullopt);
+    const qint64 expiry = m_clock.elapsed() + m_timeoutMs;
+    for (Owed &o : m_owed)
+        if (o.command == m_command)
+            o.expiresAt = expiry;
+    // Frames that came behind the reply belong to no later command.
+    const QList<QByteArray> left = std::exchange(m_queue, {});
+    for (const QByteArray &f : left)
+        onFrame(f);
+    m_busy = false;
+}
+
+void UnitLink::settleOwed(const QByteArray &head)
+{
+    m_mode = Mode::Settling;
+    for (;;) {
+        const qint64 now = m_clock.elapsed();
+        m_owed.removeIf([now](const Owed &o) { return o.expiresAt <= now; });
+        qint64 until = 0;
+        for (const Owed &o : std::as_const(m_owed))
+            if (o.head == head)
+                until = std::max(until, o.expiresAt);
+        if (until <= now || !isConnected())
+            return;
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        connect(&deadline, &QTimer::timeout, this, [this] { endWait(Outcome::Timeout); });
+        deadline.start(static_cast<int>(std::min<qint64>(until - now, kMaxTimeoutMs)));
+        if (waitForReply() == Outcome::Down)
+            return;
+    }
+}
+
+// Bytes still unread or half assembled belong to an earlier exchange; they
+// are shown, and what answers an earlier send settles it.
 void UnitLink::discardStale()
 {
-    m_socket->readAll();
-    m_assembler.clear();
+    const Mode mode = std::exchange(m_mode, Mode::Settling);
+    onReadyRead();
+    const QByteArray partial = m_assembler.takePartial();
+    if (!partial.isEmpty())
+        emit replyShown(partial);
+    m_mode = mode;
     m_quiet->stop();
-    m_queue.clear();
     m_reply.clear();
     m_collapsed.clear();
 }
 
+void UnitLink::owe(const QByteArray &head)
+{
+    if (m_owed.size() >= kMaxOwed)
+        m_owed.removeFirst();
+    m_owed.append({head, m_command, kOwedWhileRunning});
+}
+
+// The current command got its answer: its oldest send is settled.
+void UnitLink::payOwn()
+{
+    for (qsizetype i = 0; i < m_owed.size(); ++i)
+        if (m_owed.at(i).command == m_command) {
+            m_owed.removeAt(i);
+            return;
+        }
+}
+
+bool UnitLink::dropIfOwedEarlier(const QByteArray &f)
+{
+    for (qsizetype i = 0; i < m_owed.size(); ++i) {
+        const Owed &o = m_owed.at(i);
+        if ((o.command != m_command || m_mode == Mode::Idle) && f.startsWith(o.head)) {
+            m_owed.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 UnitLink::Outcome UnitLink::waitForReply()
 {
-    if (!m_queue.isEmpty()) {
-        m_reply = m_queue.takeFirst();
-        emit replyShown(m_reply);
-        return Outcome::Frame;
-    }
     QEventLoop loop;
     m_loop = &loop;
     m_outcome = Outcome::None;
     loop.exec();
     m_loop = nullptr;
     return m_outcome;
+}
+
+UnitLink::Outcome UnitLink::nextReply()
+{
+    if (!m_queue.isEmpty()) {
+        m_reply = m_queue.takeFirst();
+        emit replyShown(m_reply);
+        return Outcome::Frame;
+    }
+    return waitForReply();
 }
 
 void UnitLink::endWait(Outcome outcome)
@@ -197,26 +313,65 @@ void UnitLink::endWait(Outcome outcome)
     }
 }
 
-void UnitLink::acceptFrame(const QByteArray &f)
+void UnitLink::onFrame(const QByteArray &f)
 {
+    if (dropIfOwedEarlier(f)) {
+        emit replyShown(f);
+        if (m_mode == Mode::Settling)
+            endWait(Outcome::Frame);
+        return;
+    }
+    if (m_mode != Mode::Waiting) {
+        emit replyShown(f);
+        return;
+    }
     if (m_loop && m_outcome == Outcome::None) {
         m_reply = f;
         emit replyShown(f);
         endWait(Outcome::Frame);
-    } else if (m_busy) {
-        if (m_queue.size() < kMaxQueued)
-            m_queue.append(f);
+    } else if (m_queue.size() < kMaxQueued) {
+        m_queue.append(f);
     } else {
         emit replyShown(f);
     }
 }
 
+// A queued frame that answers the command is taken in place of sending it
+// again; the frames before it are shown and dropped.
+bool UnitLink::takeQueuedReply(const QByteArray &head)
+{
+    for (qsizetype i = 0; i < m_queue.size(); ++i) {
+        if (!m_queue.at(i).startsWith(head))
+            continue;
+        for (qsizetype j = 0; j < i; ++j)
+            emit replyShown(m_queue.at(j));
+        m_reply = m_queue.at(i);
+        m_queue.remove(0, i + 1);
+        emit replyShown(m_reply);
+        return true;
+    }
+    return false;
+}
+
+void UnitLink::showTimedOutPartial()
+{
+    m_quiet->stop();
+    const QByteArray partial = m_assembler.takePartial();
+    if (!partial.isEmpty())
+        emit replyShown(partial);
+    emit timedOut();
+}
+
 void UnitLink::onReadyRead()
 {
-    const QList<QByteArray> frames = m_assembler.feed(m_socket->readAll());
+    const QList<FrameAssembler::Piece> pieces = m_assembler.feedPieces(m_socket->readAll());
     m_assembler.takeOverflow();
-    for (const QByteArray &f : frames)
-        acceptFrame(f);
+    for (const FrameAssembler::Piece &p : pieces) {
+        if (p.whole)
+            onFrame(p.bytes);
+        else
+            emit replyShown(p.bytes);
+    }
     if (m_assembler.quietFrameCandidate())
         m_quiet->start();
     else
@@ -227,7 +382,7 @@ void UnitLink::onQuietGap()
 {
     const QByteArray f = m_assembler.takeQuietFrame();
     if (!f.isEmpty())
-        acceptFrame(f);
+        onFrame(f);
 }
 
 void UnitLink::onSocketError()
@@ -251,30 +406,41 @@ void UnitLink::SendCommand(QByteArray &payload)
     CommandOK = 0;
     const QByteArray raw = payload;
     frame::AddChecksumAndEscape(payload);
-    if (m_busy || !isConnected())
+    if (m_busy || !isConnected() || !beginCommand(raw))
         return;
-    m_busy = true;
     m_sentFrame = frame::wrap(payload);
     const QByteArray head = frame::head(raw);
-    discardStale();
 
+    bool send = true;
     for (int repeats = 0;;) {
-        armTimeout();
-        if (!sendFrame(m_sentFrame))
-            break;
-        emit frameSent(payload);
-        emit waitStarted(true);
-        const Outcome outcome = waitForReply();
-        m_timeout->stop();
+        if (send) {
+            armTimeout();
+            if (!sendFrame(m_sentFrame))
+                break;
+            owe(head);
+            emit frameSent(payload);
+            emit waitStarted(true);
+            send = false;
+        }
+        const Outcome outcome = nextReply();
         if (outcome == Outcome::Timeout)
-            emit timedOut();
+            showTimedOutPartial();
         if (outcome != Outcome::Frame)
             break;
         if (isDenial(m_reply, raw)) {
+            payOwn();
             m_prompts->message(QStringLiteral("Denied due to privilege settings"), QStringLiteral("Privileges"));
             break;
         }
         if (m_reply.startsWith(head)) {
+            payOwn();
+            CommandOK = 1;
+            break;
+        }
+        // A frame that answers nothing sent: the reply may still be queued
+        // behind it, else the command goes again.
+        if (takeQueuedReply(head)) {
+            payOwn();
             CommandOK = 1;
             break;
         }
@@ -289,6 +455,7 @@ void UnitLink::SendCommand(QByteArray &payload)
             const quint8 code = byteAt(raw, 1);
             if (code == 0x23) {
                 // The unit answers an ID write from its new ID.
+                payOwn();
                 if (raw.size() >= 7 && m_reply.size() >= 3 && byteAt(m_reply, 2) == byteAt(raw, 6))
                     CommandOK = 1;
                 else
@@ -296,41 +463,46 @@ void UnitLink::SendCommand(QByteArray &payload)
                 break;
             }
             if (code == 0x21 && m_reply.size() >= 4 && byteAt(m_reply, 2) <= 4 && byteAt(m_reply, 3) == 0x21) {
+                payOwn();
                 CommandOK = 1;
                 break;
             }
             if (code == 0x82 && m_reply.size() >= 5 && byteAt(m_reply, 2) == RelayAddress
-                && byteAt(m_reply, 3) == 0x82 && byteAt(m_reply, 4) == 0x15)
+                && byteAt(m_reply, 3) == 0x82 && byteAt(m_reply, 4) == 0x15) {
+                payOwn();
                 break;
+            }
         }
+        m_timeout->stop();
+        send = true;
     }
-    m_timeout->stop();
     if (CommandOK)
         m_collapsed = collapseReply(m_reply);
-    m_busy = false;
+    endCommand();
 }
 
 bool UnitLink::SendCommandNoRetry(QByteArray &payload)
 {
+    const QByteArray raw = payload;
     frame::AddChecksumAndEscape(payload);
-    if (m_busy || !isConnected())
+    if (m_busy || !isConnected() || !beginCommand(raw))
         return false;
-    m_busy = true;
     m_sentFrame = frame::wrap(payload);
-    discardStale();
     armTimeout();
     Outcome outcome = Outcome::Down;
     if (sendFrame(m_sentFrame)) {
+        owe(frame::head(raw));
         emit frameSent(payload);
         emit waitStarted(false);
         outcome = waitForReply();
     }
-    m_timeout->stop();
     if (outcome == Outcome::Timeout)
-        emit timedOut();
-    if (outcome == Outcome::Frame)
+        showTimedOutPartial();
+    if (outcome == Outcome::Frame) {
+        payOwn();
         m_collapsed = collapseReply(m_reply);
-    m_busy = false;
+    }
+    endCommand();
     return outcome == Outcome::Frame;
 }
 

@@ -3,10 +3,12 @@
 #include "link/frameassembler.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <limits>
 #include <optional>
 
 class QEventLoop;
@@ -81,25 +83,48 @@ public:
 signals:
     void frameSent(const QByteArray &escapedPayload);
     void waitStarted(bool withRepeatCaption);
-    // A frame taken as a reply, or one that came while nothing waited.
-    void replyShown(const QByteArray &frame);
+    // Bytes received, as the reply captions show them: a reply, a frame that
+    // nothing waited for or that answered an earlier send, bytes outside any
+    // frame, or the unfinished frame that a time-out ended.
+    void replyShown(const QByteArray &bytes);
     void timedOut();
     void repeated(int count);
     void linkDown();
 
 private:
     enum class Outcome { None, Frame, Timeout, Down };
+    enum class Mode { Idle, Settling, Waiting };
+
+    // A send whose reply has not come yet. While its command runs it is
+    // owed without end; afterwards for one time-out interval, so a reply to
+    // a repeat or to a timed-out send is recognised when it comes late.
+    struct Owed {
+        QByteArray head;
+        quint64 command;
+        qint64 expiresAt;
+    };
+    static constexpr qint64 kOwedWhileRunning = std::numeric_limits<qint64>::max();
+    static constexpr qsizetype kMaxOwed = 16;
 
     void onReadyRead();
     void onQuietGap();
     void onSocketError();
     void onDisconnected();
-    void acceptFrame(const QByteArray &frame);
+    void onFrame(const QByteArray &frame);
+    bool dropIfOwedEarlier(const QByteArray &frame);
     void armTimeout();
     Outcome waitForReply();
+    Outcome nextReply();
     void endWait(Outcome outcome);
     bool sendFrame(const QByteArray &frame);
+    bool beginCommand(const QByteArray &rawPayload);
+    void endCommand();
+    void settleOwed(const QByteArray &head);
     void discardStale();
+    void owe(const QByteArray &head);
+    void payOwn();
+    bool takeQueuedReply(const QByteArray &head);
+    void showTimedOutPartial();
 
     Prompts *m_prompts;
     QTcpSocket *m_socket;
@@ -107,6 +132,10 @@ private:
     QTimer *m_quiet;
     FrameAssembler m_assembler;
     QList<QByteArray> m_queue;
+    QList<Owed> m_owed;
+    QElapsedTimer m_clock;
+    quint64 m_command = 0;
+    Mode m_mode = Mode::Idle;
     QPointer<QEventLoop> m_loop;
     Outcome m_outcome = Outcome::None;
     std::function<QString()> m_timeoutSource;
