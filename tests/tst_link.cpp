@@ -26,6 +26,8 @@ private slots:
     void assemblerCases();
     void assemblerQuietFrame();
     void assemblerOverflow();
+    void assemblerHandsBackEveryByte();
+    void assemblerExpectedLength();
     void denial_data();
     void denial();
     void timeoutField_data();
@@ -150,6 +152,41 @@ void TestLink::assemblerOverflow()
     QCOMPARE(a.feed(f), QList<QByteArray>{f});
 }
 
+void TestLink::assemblerHandsBackEveryByte()
+{
+    const QByteArray f = hex("10 02 FA 41 01 02 3E 10 03");
+    const QByteArray input = hex("FF 00") + hex("10 02 FA 41") + f + hex("77 10");
+    FrameAssembler a;
+    QByteArray seen;
+    QList<bool> whole;
+    for (const FrameAssembler::Piece &p : a.feedPieces(input)) {
+        seen += p.bytes;
+        whole.append(p.whole);
+    }
+    // Noise, a broken frame, the frame, noise; the trailing DLE may start a frame.
+    QCOMPARE(whole, (QList<bool>{false, false, true, false}));
+    QCOMPARE(seen + a.takePartial(), input);
+}
+
+void TestLink::assemblerExpectedLength()
+{
+    // FB 11 00 20 01 and the data byte E3 sum to 0x10, sent undoubled: the
+    // read's reply length ends the frame at once.
+    const QByteArray undoubled = hex("10 02 FB 11 00 20 01 E3 10 10 03");
+    FrameAssembler a;
+    a.setExpectedLength(11);
+    QCOMPARE(a.feed(undoubled), QList<QByteArray>{undoubled});
+
+    // Data 10 03 55 sent as 10 10 03 55: the piece ending 10 10 03 is too
+    // short for the read, so it is neither a frame nor taken after a gap.
+    const QByteArray reply = hex("10 02 FB 11 00 40 03 10 10 03 55 E2 10 03");
+    FrameAssembler b;
+    b.setExpectedLength(13);
+    QVERIFY(b.feed(reply.left(10)).isEmpty());
+    QVERIFY(!b.quietFrameCandidate());
+    QCOMPARE(b.feed(reply.mid(10)), QList<QByteArray>{reply});
+}
+
 void TestLink::denial_data()
 {
     QTest::addColumn<QByteArray>("payload");
@@ -223,6 +260,9 @@ void TestLink::normalizeAndParse_data()
     QTest::newRow("blank and A") << " A" << "00" << 0x0A;
     QTest::newRow("three digits") << "1A2" << "00" << 0x12;
     QTest::newRow("letters") << "XY" << "00" << 0;
+    // One character that upper-cases to the two letters "FF".
+    QTest::newRow("ligature ff") << QStringLiteral("\uFB00") << "00" << 0;
+    QTest::newRow("dotless i pair") << QStringLiteral("\u0131\u0131") << "00" << 0;
 }
 
 void TestLink::normalizeAndParse()

@@ -822,6 +822,11 @@ void TestNetworkCodec::decodeQuad_data()
     QTest::newRow("sign") << "1.+2.3.4" << QByteArray() << false;
     QTest::newRow("fourth letter") << "1.2.3.4a" << QByteArray() << false;
     QTest::newRow("huge part") << "99999999999999999999.1.1.1" << QByteArray() << false;
+    QTest::newRow("octets of 128 and more") << "255.255.128.200" << hex("FF FF 80 C8") << true;
+    QTest::newRow("a hair above 255") << "1.2.3.255.0000000000000001" << QByteArray() << false;
+    QTest::newRow("255 with a zero fraction") << "1.2.3.255.000" << hex("01 02 03 FF") << true;
+    QTest::newRow("256 behind many zeros") << "1.2.3.0000000000000000000256" << QByteArray() << false;
+    QTest::newRow("just above a half") << "1.2.3.4.5000000000000000001" << hex("01 02 03 05") << true;
 }
 
 void TestNetworkCodec::decodeQuad()

@@ -44,6 +44,7 @@ private slots:
     void unitIdRule();
     void oneWireNotSupported();
     void undoubledChecksum();
+    void undoubledChecksumOnRead();
     void timeoutUsesFieldAtEachArming();
     void lateReplyIsNotTakenForTheNext();
     void staleFrameThenEightReads();
@@ -283,6 +284,16 @@ void TestTransport::undoubledChecksum()
     QCOMPARE(link->commandOK(), 1);
     QCOMPARE(link->replyData(2, 1).value_or(QByteArray()), hex("D5"));
     QVERIFY(!link->replyData(2, 2).has_value());
+}
+
+void TestTransport::undoubledChecksumOnRead()
+{
+    // FB 11 00 20 01 and the data byte E3 sum to 0x10: the read's length
+    // tells that DLE DLE ETX ends this frame, without waiting for a gap.
+    sim->memory(Proc::Display)[0x20] = char(0xE3);
+    sim->addFault({FaultKind::UndoubledChecksum});
+    QCOMPARE(runRead(0x20, 1), hex("E3"));
+    QCOMPARE(sim->received().size(), 1);
 }
 
 void TestTransport::timeoutUsesFieldAtEachArming()

@@ -40,9 +40,18 @@ QString StringToHex(const QByteArray &text)
 
 QString NormalizeHexPair(const QString &text)
 {
-    const QString up = text.toUpper();
-    if (up.size() != 2 || digitValue(up.at(0)) < 0 || digitValue(up.at(1)) < 0)
+    // Judged as typed: upper-casing first would turn some single characters
+    // (ligatures such as U+FB00) into two letters.
+    if (text.size() != 2)
         return QStringLiteral("00");
+    QString up;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        const QChar digit = (u >= 'a' && u <= 'f') ? QChar(u - 'a' + 'A') : c;
+        if (digitValue(digit) < 0)
+            return QStringLiteral("00");
+        up += digit;
+    }
     return up;
 }
 

@@ -101,21 +101,42 @@ double fractionValue(QStringView digits)
     return QString(QStringLiteral("0.") + digits.toString()).toDouble();
 }
 
-// digits ["." digits]: the value, or none when the text is anything else.
-std::optional<double> plainDecimal(QStringView text)
+bool anyNonZero(QStringView digits)
+{
+    return std::any_of(digits.begin(), digits.end(), [](QChar c) { return c != QLatin1Char('0'); });
+}
+
+// One octet of a dotted address: digits, for the last octet optionally "."
+// and more digits, rounded half to even. Read as whole numbers, so no count
+// of digits can overflow or round its way into 0..255.
+std::optional<quint8> octetValue(QStringView text, bool fractionAllowed)
 {
     const qsizetype whole = digitRun(text, 0);
     if (whole == 0)
         return std::nullopt;
-    double value = digitValue(text.left(whole));
-    if (whole == text.size())
-        return value;
-    if (text.at(whole) != QLatin1Char('.'))
+    QStringView fraction;
+    if (whole < text.size()) {
+        fraction = text.mid(whole + 1);
+        if (!fractionAllowed || text.at(whole) != QLatin1Char('.') || !allDigits(fraction))
+            return std::nullopt;
+    }
+    QStringView digits = text.left(whole);
+    while (digits.size() > 1 && digits.front() == QLatin1Char('0'))
+        digits = digits.mid(1);
+    if (digits.size() > 3)
         return std::nullopt;
-    const QStringView fraction = text.mid(whole + 1);
-    if (!allDigits(fraction))
+    int value = 0;
+    for (QChar c : digits)
+        value = value * 10 + (c.unicode() - '0');
+    if (value > 255 || (value == 255 && anyNonZero(fraction)))
         return std::nullopt;
-    return value + fractionValue(fraction);
+    if (!fraction.isEmpty()) {
+        const int first = fraction.front().unicode() - '0';
+        const bool beyondHalf = anyNonZero(fraction.mid(1));
+        if (first > 5 || (first == 5 && (beyondHalf || value % 2 == 1)))
+            ++value;
+    }
+    return static_cast<quint8>(value);
 }
 
 qint64 floorDiv(qint64 a, qint64 b)
@@ -149,9 +170,10 @@ std::optional<quint8> oledByte(const QString &text)
     return timeoutByte(normalisedOledTimeout(text));
 }
 
-std::optional<quint8> tcpTimeoutByte(const QString &text)
+// Any text normalises into 0..2540, so every TCP time-out has a byte.
+quint8 tcpTimeoutByte(const QString &text)
 {
-    return timeoutByte(normalisedTcpTimeout(text));
+    return *timeoutByte(normalisedTcpTimeout(text));
 }
 
 std::optional<quint8> attackByte(const QString &text)
@@ -414,18 +436,18 @@ DecodedQuad DecodeQuad(const QString &text)
         const qsizetype dot = rest.indexOf(QLatin1Char('.'));
         if (dot < 0)
             return result; // the octets so far, invalid
-        const QStringView part = rest.left(dot);
-        if (!allDigits(part) || digitValue(part) > 255)
+        const std::optional<quint8> value = octetValue(rest.left(dot), false);
+        if (!value)
             return {};
-        result.bytes.append(static_cast<char>(digitValue(part)));
+        result.bytes.append(static_cast<char>(*value));
         rest = rest.mid(dot + 1);
         if (rest.isEmpty())
             return {};
     }
-    const std::optional<double> fourth = plainDecimal(rest);
-    if (!fourth || *fourth > 255)
+    const std::optional<quint8> fourth = octetValue(rest, true);
+    if (!fourth)
         return {};
-    result.bytes.append(static_cast<char>(roundHalfEven(*fourth)));
+    result.bytes.append(static_cast<char>(*fourth));
     result.valid = true;
     return result;
 }
@@ -666,10 +688,6 @@ std::optional<FieldError> validateNetworkSettings(const NetworkSettings &s)
     if (auto e = tooLong(s.community, kCommunityMax, QStringLiteral("Read Community String"),
                          QStringLiteral("txtCommunity")))
         return e;
-    if (!tcpTimeoutByte(s.tcpTimeout)) {
-        return FieldError{QStringLiteral("TCP Timeout"), QStringLiteral("txtForceDisconnect"),
-                          QStringLiteral("TCP Timeout must be from 0 to 2540 seconds.")};
-    }
     for (int i = 0; i < 3; ++i) {
         if (!attackByte(s.attackLimit[static_cast<size_t>(i)])) {
             const QString field = QStringLiteral("Attack Limit %1").arg(QLatin1String(kPortLetters[i]));
@@ -731,7 +749,7 @@ QList<WriteStep> networkWritePlan(const NetworkSettings &s)
 
     const QByteArray community = ansi::fromUnicode(s.community);
     QByteArray portOptions = padded(community.left(kCommunityHead), kCommunityHead, kNul);
-    portOptions.append(static_cast<char>(*tcpTimeoutByte(s.tcpTimeout)));
+    portOptions.append(static_cast<char>(tcpTimeoutByte(s.tcpTimeout)));
     for (const QString &limit : s.attackLimit)
         portOptions.append(static_cast<char>(*attackByte(limit)));
     quint8 arp = static_cast<quint8>(s.arpTime * 16);
