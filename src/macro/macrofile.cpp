@@ -390,11 +390,12 @@ int pageNumber(const QString &text)
 QByteArray triggerName(const MacroTrigger &t, int k, QStringList &notes)
 {
     const QString who = QLatin1String("Macro ") + QString::number(k + 1) + QLatin1String(": ");
-    QString name = withoutTrailingBlanks(t.name);
+    // Outer blanks carry nothing: the reader and the unit's record drop them.
+    QString name = trimmedBlanks(t.name);
     if (name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n'))) {
         name.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
         notes << who + QLatin1String("a line break in the name was saved as a blank.");
-        name = withoutTrailingBlanks(name);
+        name = trimmedBlanks(name);
     }
     QByteArray bytes = ansi::fromUnicode(name);
     if (ansi::toUnicode(bytes) != name)

@@ -92,9 +92,9 @@ struct MacroFileWriteResult
 };
 
 // A version 3 file. `fileName` goes into the header without its folders; the
-// instruction texts are decoded for `unitType`. Names are padded to 14
-// columns; a name starting with an apostrophe gets a blank in front so it is
-// not read as a comment. The page is written as a number ("0" when empty),
+// instruction texts are decoded for `unitType`. Names are written without
+// outer blanks, padded to 14 columns; a name starting with an apostrophe gets
+// a blank in front so it is not read as a comment. The page is written as a number ("0" when empty),
 // the address as two hex digits ("00" when empty). An instruction text
 // longer than its 65 columns is cut so the checksum stays in columns 76-79.
 MacroFileWriteResult writeMacroFile(const MacroMemory &program, const MacroTriggers &triggers,
