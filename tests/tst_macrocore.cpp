@@ -175,6 +175,8 @@ private slots:
     void fileRoundTrip();
     void triggerValuesSaved_data();
     void triggerValuesSaved();
+    void originalTriggerLines_data();
+    void originalTriggerLines();
     void version1Fixture();
     void version2Fixture();
     void accepted_data();
@@ -587,7 +589,8 @@ void TestMacroCore::standardProgram()
     QCOMPARE(text(0x13), QStringLiteral("Set on/off switch off interrupt address 2A"));
     QCOMPARE(text(0x14), QStringLiteral("GPI Enable"));
     for (int k = 0; k < 14; ++k) {
-        QCOMPARE(text(0x1A + k), QStringLiteral("Turn on outlet  %1 after 0.5 seconds, skip if already on").arg(k + 1));
+        QCOMPARE(text(0x1A + k),
+                 QStringLiteral("Turn on outlet  %1 after 0.5 seconds, skip if already on").arg(k + 1));
         QCOMPARE(text(0x2A + k),
                  QStringLiteral("Turn off outlet  %1 after 0.5 seconds, skip if already off").arg(14 - k));
     }
@@ -722,7 +725,8 @@ void TestMacroCore::triggerValuesSaved()
     QFETCH(QString, note);
     MacroTriggers triggers;
     triggers[0] = {name, page, address, true};
-    const MacroFileWriteResult w = writeMacroFile(MacroMemory(), triggers, QStringLiteral("t.sms"), UnitType::SingleInlet);
+    const MacroFileWriteResult w =
+        writeMacroFile(MacroMemory(), triggers, QStringLiteral("t.sms"), UnitType::SingleInlet);
     if (note.isEmpty()) {
         QVERIFY2(w.notes.isEmpty(), qPrintable(w.notes.join(QLatin1Char('\n'))));
     } else {
@@ -736,6 +740,37 @@ void TestMacroCore::triggerValuesSaved()
     QCOMPARE(r.contents->triggers[0].address, addressBack);
     QVERIFY(r.contents->triggers[0].enabled);
     QCOMPARE(linesOf(w.bytes).size(), 123);
+}
+
+void TestMacroCore::originalTriggerLines_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<MacroTrigger>("trigger");
+    auto t = [](const QString &name, const char *page, const char *address, bool on) {
+        return MacroTrigger{name, QString::fromLatin1(page), QString::fromLatin1(address), on};
+    };
+    QTest::newRow("one-digit page") << QByteArray("Lights         3 20 Enabled")
+                                    << t(QStringLiteral("Lights"), "3", "20", true);
+    QTest::newRow("empty page box") << QByteArray("Lights          20 Enabled")
+                                    << t(QStringLiteral("Lights"), "", "20", true);
+    QTest::newRow("empty trigger") << QByteArray("               0 00 Disabled") << t(QString(), "0", "00", false);
+    QTest::newRow("erased record") << QByteArray(14, '\xFF') + " 127 FF Disabled"
+                                   << t(QString(14, QChar(0xFF)), "127", "FF", false);
+    QTest::newRow("lower-case address") << QByteArray("x              12 7e Enabled")
+                                        << t(QStringLiteral("x"), "12", "7E", true);
+}
+
+void TestMacroCore::originalTriggerLines()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(MacroTrigger, trigger);
+    const MacroFileReadResult r = readMacroFile(withLine(sampleFile(), 10, triggerLine(data)), MacroMemory());
+    QVERIFY2(r.ok(), qPrintable(r.error.text));
+    const MacroTrigger &got = r.contents->triggers[7];
+    QCOMPARE(got.name, trigger.name);
+    QCOMPARE(got.page, trigger.page);
+    QCOMPARE(got.address, trigger.address);
+    QCOMPARE(got.enabled, trigger.enabled);
 }
 
 void TestMacroCore::version1Fixture()
