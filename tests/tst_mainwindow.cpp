@@ -39,6 +39,9 @@ private slots:
     void init();
     void cleanup();
     void startUpState();
+    void pagesHaveTheRoomTheyNeed();
+    void placement_data();
+    void placement();
     void tallForm();
     void connectShowsStateAndLocksFields();
     void portCaptions_data();
@@ -125,6 +128,38 @@ void TestMainWindow::startUpState()
     QCOMPARE(window->stateCaptionColour(), kGreen);
     // Disabled like every label, it still shows the state colour.
     QCOMPARE(w<QLabel>("lblNotLoggedIn")->palette().color(QPalette::Disabled, QPalette::WindowText), kGreen);
+}
+
+void TestMainWindow::pagesHaveTheRoomTheyNeed()
+{
+    // A page smaller than its layout's minimum draws controls over each
+    // other and cuts their texts.
+    for (int i = 0; i < window->tabs()->count(); ++i) {
+        QWidget *page = window->tabs()->widget(i);
+        const QSize need = page->minimumSizeHint();
+        QVERIFY2(page->width() >= need.width() && page->height() >= need.height(),
+                 qPrintable(QStringLiteral("%1: %2x%3 shown, %4x%5 needed")
+                                .arg(window->tabs()->tabText(i))
+                                .arg(page->width()).arg(page->height())
+                                .arg(need.width()).arg(need.height())));
+    }
+}
+
+void TestMainWindow::placement_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QPoint>("topLeft");
+    // Raised by 1500 twips, 100 pixels, from the centre.
+    QTest::newRow("roomy screen") << QRect(0, 0, 1920, 1080) << QPoint(460, 157);
+    QTest::newRow("screen offset by a panel") << QRect(0, 40, 1920, 1040) << QPoint(460, 177);
+    QTest::newRow("low screen: kept below its top") << QRect(0, 30, 1280, 600) << QPoint(140, 30);
+}
+
+void TestMainWindow::placement()
+{
+    QFETCH(QRect, screen);
+    QFETCH(QPoint, topLeft);
+    QCOMPARE(frmMainForm::placedTopLeft(screen, QSize(1000, 566)), topLeft);
 }
 
 void TestMainWindow::tallForm()

@@ -69,6 +69,9 @@ const QStringList kPageFrames = {"fraNetworkSettings", "fraTCPports", "fraARP", 
 
 enum class Unit { Erased, Demo, Id3, Id61, Id20 };
 
+// A failure that is no fault of the line: the unit answers too little.
+constexpr int kShortReply = -1;
+
 } // namespace
 
 Q_DECLARE_METATYPE(Unit)
@@ -100,6 +103,7 @@ private slots:
     void invalidFieldStopsWrite();
     void redFrameStopsWrite();
     void notConnectedSendsNothing();
+    void busyLinkStartsNothing_data();
     void busyLinkStartsNothing();
 
     void keyFilters_data();
@@ -392,6 +396,8 @@ void TestNetworkPage::failedRead_data()
         << "Denied due to privilege settings";
     QTest::newRow("time-out of the unit type") << quint16(0xFFFF) << int(FaultKind::Silence) << true
                                                << "Reading Unit Type." << "";
+    QTest::newRow("unit type reply too short") << quint16(0xFFFF) << kShortReply << true
+                                               << "Reading Unit Type." << "";
 }
 
 void TestNetworkPage::failedRead()
@@ -404,11 +410,19 @@ void TestNetworkPage::failedRead()
     loadDemoNetworkConfig(*sim);
     type(QStringLiteral("txtTimeout"), QStringLiteral("0.3"));
     connectToSim();
-    connect(sim.get(), &SimulatedUnit::requestReceived, this, [this, failAt, kind](const QByteArray &p) {
-        const bool unitType = p.size() == 2 && quint8(p.at(1)) == 0x41;
-        if ((failAt == 0xFFFF && unitType) || isRead(p, failAt))
-            sim->addFault({FaultKind(kind)});
-    });
+    if (kind == kShortReply) {
+        sim->setHandler(0x41, [](SimulatedUnit &, Processor, const QByteArray &) {
+            SimulatedUnit::Reply r;
+            r.data = hex("00 01 02");
+            return r;
+        });
+    } else {
+        connect(sim.get(), &SimulatedUnit::requestReceived, this, [this, failAt, kind](const QByteArray &p) {
+            const bool unitType = p.size() == 2 && quint8(p.at(1)) == 0x41;
+            if ((failAt == 0xFFFF && unitType) || isRead(p, failAt))
+                sim->addFault({FaultKind(kind)});
+        });
+    }
     click(QStringLiteral("cmdReadNetworkSettings"));
 
     QCOMPARE(status(), lastLine);
@@ -700,10 +714,31 @@ void TestNetworkPage::notConnectedSendsNothing()
         QVERIFY2(enabled(b), b);
     QVERIFY(tabEnabled(0));
     QVERIFY(!BusyCursor::isSet());
+    click(QStringLiteral("cmdResetEthernet"));
+    QVERIFY(!window->disconnectTimer()->isActive());
+
+    // A read locks the window as it starts and, with the link gone, opens
+    // nothing again: the earlier login does not count any more.
+    click(QStringLiteral("cmdReadNetworkSettings"));
+    QVERIFY(sim->received().isEmpty());
+    for (const char *b : {"cmdWriteNetworkSettings", "cmdResetEthernet", "cmdReadNetworkSettings"})
+        QVERIFY2(!enabled(b), b);
+    QVERIFY(!tabEnabled(0));
+    QVERIFY(!BusyCursor::isSet());
+}
+
+void TestNetworkPage::busyLinkStartsNothing_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Read") << "cmdReadNetworkSettings";
+    QTest::newRow("Write") << "cmdWriteNetworkSettings";
+    QTest::newRow("unit-ID Write") << "cmdUnitID";
+    QTest::newRow("Reset Ethernet") << "cmdResetEthernet";
 }
 
 void TestNetworkPage::busyLinkStartsNothing()
 {
+    QFETCH(QString, button);
     loadDemoNetworkConfig(*sim);
     type(QStringLiteral("txtTimeout"), QStringLiteral("0.5"));
     connectToSim();
@@ -711,12 +746,18 @@ void TestNetworkPage::busyLinkStartsNothing()
     type(QStringLiteral("txtUnitID"), QStringLiteral("02"));
     sim->addFault({FaultKind::Silence});
     sim->clearReceived();
-    // A click on Read while the unit-ID write waits must not lock the window.
-    QTimer::singleShot(100, window.get(), [this] { click(QStringLiteral("cmdReadNetworkSettings")); });
-    click(QStringLiteral("cmdUnitID"));
+    // A click while another command waits sends nothing, locks nothing and
+    // leaves the status line to that command.
+    window->setMemoryStatus(QStringLiteral("another command"));
+    QTimer::singleShot(100, window.get(), [this, button] { click(button); });
+    QByteArray other = hex("FB 41");
+    window->link().SendCommand(other);
     QCOMPARE(sim->received().size(), 1);
-    QVERIFY(enabled("cmdReadNetworkSettings"));
+    QCOMPARE(status(), QStringLiteral("another command"));
+    for (const char *b : {"cmdReadNetworkSettings", "cmdWriteNetworkSettings", "cmdResetEthernet", "fraNetworkSettings"})
+        QVERIFY2(enabled(b), b);
     QVERIFY(tabEnabled(0) && tabEnabled(3));
+    QVERIFY(!window->disconnectTimer()->isActive());
 }
 
 // ---- Field rules ------------------------------------------------------------
@@ -958,6 +999,20 @@ void TestNetworkPage::keyBoxes()
     QTest::keyClick(key, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(key->text(), QString(32, QLatin1Char('C')));
     QCOMPARE(colour(), kBlack);
+
+    // Pasted over the longer "is set" text, a key is cut to 32 characters too.
+    QLineEdit *keyC = box("txtChaskey_2");
+    keyC->setText(netcfg::kChaskeyIsSetText);
+    QApplication::clipboard()->setText(QString(33, QLatin1Char('D')));
+    keyC->setFocus(Qt::TabFocusReason);
+    keyC->selectAll();
+    QTest::keyClick(keyC, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(keyC->text(), QString(32, QLatin1Char('D')));
+    // Deleting from the "is set" text only shortens it.
+    keyC->setText(netcfg::kChaskeyIsSetText);
+    keyC->end(false);
+    QTest::keyClick(keyC, Qt::Key_Backspace);
+    QCOMPARE(keyC->text(), netcfg::kChaskeyIsSetText.chopped(1));
 }
 
 void TestNetworkPage::keyGen()

@@ -37,7 +37,6 @@ constexpr int kStatusTopTwips = 8640;
 constexpr int kPollMs = 100;
 constexpr int kPollAfterDisconnectMs = 10;
 constexpr int kDisconnectDelayMs = 2000;
-constexpr int kRaiseTwips = 1500;
 // The reply captions show at most this many bytes.
 constexpr int kCaptionBytes = 256;
 const int kUnitOptions[] = {250, 0, 1, 2, 3, 4};
@@ -131,7 +130,6 @@ void frmMainForm::buildWindow()
 
     auto *top = new QWidget(central);
     top->setObjectName(QStringLiteral("topArea"));
-    top->setGeometry(0, 0, kWindowWidth, kDesignHeightTwips / kTwipsPerPixel);
     auto *topLayout = new QVBoxLayout(top);
     topLayout->setContentsMargins(8, 8, 8, 6);
     topLayout->setSpacing(6);
@@ -169,11 +167,15 @@ void frmMainForm::buildWindow()
     memLayout->addWidget(lblMemoryBlock);
     topLayout->addWidget(fraMemoryBlock);
 
+    // Wider than designed where the default font needs it, so that no page
+    // squeezes its controls over each other.
+    const int width = std::max(kWindowWidth, top->minimumSizeHint().width());
+    top->setGeometry(0, 0, width, kDesignHeightTwips / kTwipsPerPixel);
     QWidget *status = buildStatusArea();
     status->setParent(central);
-    status->setGeometry(0, kStatusTopTwips / kTwipsPerPixel, kWindowWidth,
+    status->setGeometry(0, kStatusTopTwips / kTwipsPerPixel, width,
                         (kTallHeightTwips - kStatusTopTwips) / kTwipsPerPixel);
-    setFixedWidth(kWindowWidth);
+    setFixedWidth(width);
 }
 
 QWidget *frmMainForm::buildConnectionRow()
@@ -283,16 +285,18 @@ QWidget *frmMainForm::buildStatusArea()
     return area;
 }
 
+QPoint frmMainForm::placedTopLeft(const QRect &available, const QSize &window)
+{
+    const int left = available.left() + (available.width() - window.width()) / 2;
+    const int top = available.top() + (available.height() - window.height()) / 2 - kRaiseTwips / kTwipsPerPixel;
+    // Raised as designed, but never above the top of the screen.
+    return {left, std::max(top, available.top())};
+}
+
 void frmMainForm::placeWindow()
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect avail = screen->availableGeometry();
-    const int left = avail.left() + (avail.width() - width()) / 2;
-    const int top = avail.top() + (avail.height() - height()) / 2 - kRaiseTwips / kTwipsPerPixel;
-    // Raised as designed, but never above the top of the screen.
-    move(left, std::max(top, avail.top()));
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(placedTopLeft(screen->availableGeometry(), size()));
 }
 
 void frmMainForm::setHeightTwips(int twips)

@@ -86,6 +86,9 @@ public:
     void setHeightTwips(int twips);
 
     static QString display_label2(const QByteArray &escapedPayload);
+    // Where the window goes on a screen: centred, raised by 1500 twips.
+    static QPoint placedTopLeft(const QRect &available, const QSize &window);
+    static constexpr int kRaiseTwips = 1500;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

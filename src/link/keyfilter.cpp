@@ -48,13 +48,23 @@ private:
         return true;
     }
 
-    // A paste or a drop may not make the text longer than the limit, nor
-    // longer than it already was when code filled it beyond the limit.
+    // A paste or a drop may not make the text longer than the limit, even
+    // where code filled the box beyond it; removing characters is always fine.
     void guardLength(const QString &edited)
     {
-        if (m_max <= 0 || edited.size() <= m_max || edited.size() <= m_last.size())
+        if (m_max <= 0 || edited.size() <= m_max || onlyRemoved(edited))
             return;
-        m_box->setText(edited.left(std::max<qsizetype>(m_max, m_last.size())));
+        m_box->setText(edited.left(m_max));
+    }
+
+    bool onlyRemoved(const QString &edited) const
+    {
+        if (edited.size() >= m_last.size())
+            return false;
+        qsizetype same = 0;
+        while (same < edited.size() && edited.at(same) == m_last.at(same))
+            ++same;
+        return QStringView(m_last).endsWith(QStringView(edited).mid(same));
     }
 
     QLineEdit *m_box;

@@ -308,8 +308,8 @@ void NetworkPage::cmdReadNetworkSettings_Click()
     cmdReadNetworkSettings->setEnabled(false);
 
     // A failed read leaves the window locked until the next connect; so
-    // does a link lost just after the last reply.
-    if (link.isConnected() && (!readFromUnit() || !stillConnected())) {
+    // does a link lost before the read or just after its last reply.
+    if (!link.isConnected() || !readFromUnit() || !stillConnected()) {
         BusyCursor::restore();
         return;
     }

@@ -219,7 +219,6 @@ QGroupBox *NetworkPage::buildTcpPortsFrame()
         g->addWidget(cmdChaskeyGen[i], row, 5);
         txtKeyCounter[i] = makeNamed<QLineEdit>(QStringLiteral("txtKeyCounter_%1").arg(i), f);
         txtKeyCounter[i]->setReadOnly(true);
-        txtKeyCounter[i]->setFocusPolicy(Qt::NoFocus);
         txtKeyCounter[i]->setFixedWidth(widthFor(txtKeyCounter[i], 4));
         QPalette face = txtKeyCounter[i]->palette();
         face.setColor(QPalette::Base, face.color(QPalette::Button));
