@@ -25,7 +25,7 @@ void BM_SendCommand(benchmark::State &state)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     for (auto _ : state) {
         for (int i = 0; i < kCommands; ++i) {
-            QByteArray p = readMemoryPayload(251, 0x0300 + i, 16);
+            QByteArray p = memory::readMemoryPayload(251, 0x0300 + i, 16);
             link.SendCommand(p);
             if (link.commandOK() != 1)
                 state.SkipWithError("command failed");

@@ -5,6 +5,7 @@
 // bare request/reply round trip the transactions are measured against.
 #include "link/frameassembler.h"
 #include "link/framecodec.h"
+#include "link/memory.h"
 #include "link/prompts.h"
 #include "sim/simulatedunit.h"
 
@@ -56,12 +57,6 @@ private:
     std::atomic<quint16> m_port{0};
 };
 
-inline QByteArray readMemoryPayload(quint8 processor, int address, quint8 count)
-{
-    QByteArray p;
-    p.append(char(processor)).append(char(0x11)).append(char(address >> 8)).append(char(address & 0xFF)).append(char(count));
-    return p;
-}
 
 // `count` ReadMemory requests and their replies on a plain blocking socket.
 inline void bareRoundTrips(benchmark::State &state, quint16 port, int count)
@@ -75,7 +70,7 @@ inline void bareRoundTrips(benchmark::State &state, quint16 port, int count)
     FrameAssembler assembler;
     for (auto _ : state) {
         for (int i = 0; i < count; ++i) {
-            socket.write(frame::build(readMemoryPayload(251, 0x0200 + 16 * i, 16)));
+            socket.write(frame::build(memory::readMemoryPayload(251, 0x0200 + 16 * i, 16)));
             QList<QByteArray> frames;
             while (frames.isEmpty() && socket.waitForReadyRead(3000))
                 frames = assembler.feed(socket.readAll());

@@ -1,6 +1,6 @@
 #include "app/frmmainform.h"
-#include "link/busycursor.h"
-#include "link/page.h"
+#include "ui/busycursor.h"
+#include "ui/page.h"
 #include "link/unitlink.h"
 #include "sim/simulatedunit.h"
 #include "support/bytes.h"

@@ -1,7 +1,8 @@
 // The Network Settings page driven as a user drives it: connect, read, type,
 // click Write; then what the window shows and what the simulated unit holds.
 #include "app/frmmainform.h"
-#include "link/busycursor.h"
+#include "ui/busycursor.h"
+#include "link/memory.h"
 #include "link/unitlink.h"
 #include "settings/networkcodec.h"
 #include "settings/networkpage.h"
@@ -43,7 +44,7 @@ QByteArray hex(const char *text)
 
 QByteArray readPayload(quint8 processor, quint16 address)
 {
-    return QByteArray() + char(processor) + char(0x11) + char(address >> 8) + char(address & 0xFF) + char(16);
+    return memory::readMemoryPayload(processor, address, 16);
 }
 
 quint16 addressOf(const QByteArray &payload)

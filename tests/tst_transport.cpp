@@ -1,4 +1,5 @@
 #include "link/framecodec.h"
+#include "link/memory.h"
 #include "link/unitlink.h"
 #include "sim/simulatedunit.h"
 #include "support/bytes.h"
@@ -18,12 +19,7 @@ using Proc = SimulatedUnit::Processor;
 namespace {
 
 
-QByteArray readPayload(quint8 address, quint16 at, quint8 count)
-{
-    QByteArray p;
-    p.append(char(address)).append(char(0x11)).append(char(at >> 8)).append(char(at & 0xFF)).append(char(count));
-    return p;
-}
+using memory::readMemoryPayload;
 
 } // namespace
 
@@ -108,7 +104,7 @@ void TestTransport::fillMemory()
 
 QByteArray TestTransport::runRead(quint16 at, quint8 count)
 {
-    QByteArray p = readPayload(251, at, count);
+    QByteArray p = readMemoryPayload(251, at, count);
     link->SendCommand(p);
     if (link->commandOK() != 1)
         return {};
@@ -335,7 +331,7 @@ void TestTransport::lateReplyIsNotTakenForTheNext()
     const QByteArray data = runRead(0x24, 4);
     QCOMPARE(link->commandOK(), 1);
     QCOMPARE(data, sim->memory(Proc::Display).mid(0x24, 4));
-    QCOMPARE(link->sentFrame(), frame::build(readPayload(251, 0x24, 4)));
+    QCOMPARE(link->sentFrame(), frame::build(readMemoryPayload(251, 0x24, 4)));
 }
 
 void TestTransport::staleFrameThenEightReads()
@@ -351,7 +347,7 @@ void TestTransport::staleFrameThenEightReads()
     QVERIFY(frames.size() == 8 || frames.size() == 9);
     // Every read after the first went out exactly once, in order.
     for (int n = 1; n < 8; ++n)
-        QCOMPARE(frames.at(frames.size() - 8 + n).payload, readPayload(251, quint16(0x20 + 2 * n), 2));
+        QCOMPARE(frames.at(frames.size() - 8 + n).payload, readMemoryPayload(251, quint16(0x20 + 2 * n), 2));
 }
 
 void TestTransport::repeatAnswerIsNotTakenBySameRead()
@@ -501,7 +497,7 @@ void TestTransport::busyRefusesSecondCommand()
     bool innerBusy = false;
     QTimer::singleShot(50, link.get(), [&] {
         innerBusy = link->isBusy();
-        QByteArray p = readPayload(251, 0x30, 1);
+        QByteArray p = readMemoryPayload(251, 0x30, 1);
         link->SendCommand(p);
         innerOK = link->commandOK();
     });
@@ -520,7 +516,7 @@ void TestTransport::notConnected()
     clock.start();
     runRead();
     QCOMPARE(link->commandOK(), 0);
-    QByteArray p = readPayload(251, 0x20, 1);
+    QByteArray p = readMemoryPayload(251, 0x20, 1);
     QVERIFY(!link->SendCommandNoRetry(p));
     QVERIFY(clock.elapsed() < 500);
     QTest::qWait(50);
@@ -529,13 +525,13 @@ void TestTransport::notConnected()
 
 void TestTransport::noRetry()
 {
-    QByteArray p = readPayload(251, 0x20, 2);
+    QByteArray p = readMemoryPayload(251, 0x20, 2);
     QVERIFY(link->SendCommandNoRetry(p));
     QCOMPARE(link->replyData(5, 2).value_or(QByteArray()), sim->memory(Proc::Display).mid(0x20, 2));
 
     timeoutText = QStringLiteral("0.2");
     sim->addFault({FaultKind::Silence});
-    QByteArray q = readPayload(251, 0x20, 2);
+    QByteArray q = readMemoryPayload(251, 0x20, 2);
     QVERIFY(!link->SendCommandNoRetry(q));
     // Never the previous reply.
     QVERIFY(link->replyBuffer().isEmpty());

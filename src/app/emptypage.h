@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/page.h"
+#include "ui/page.h"
 
 // A tab whose page holds nothing.
 class EmptyPage : public Page

@@ -1,6 +1,6 @@
 #include "app/frmhelp.h"
 
-#include "link/controls.h"
+#include "ui/controls.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -2,13 +2,13 @@
 
 #include "app/frmhelp.h"
 #include "app/pages.h"
-#include "link/busycursor.h"
-#include "link/colours.h"
-#include "link/controls.h"
+#include "ui/busycursor.h"
+#include "ui/colours.h"
+#include "ui/controls.h"
 #include "link/framecodec.h"
-#include "link/page.h"
+#include "ui/page.h"
 #include "link/prompts.h"
-#include "link/selectall.h"
+#include "ui/selectall.h"
 #include "link/unitlink.h"
 #include "link/waits.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/page.h"
-#include "link/pagehost.h"
+#include "ui/page.h"
+#include "ui/pagehost.h"
 
 #include <QColor>
 #include <QList>

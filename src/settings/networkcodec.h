@@ -1,5 +1,8 @@
 #pragma once
 
+#include "link/memory.h"
+#include "ui/fields.h"
+
 #include <QByteArray>
 #include <QChar>
 #include <QList>
@@ -17,15 +20,22 @@
 // plans through the link.
 namespace netcfg {
 
-enum class Processor { Relay, Display };
+using memory::Processor;
+using memory::kBlockSize;
+using memory::kReadMemory;
+using memory::kWriteMemory;
+using memory::readMemoryPayload;
+using memory::writeMemoryPayload;
+using fields::DecodedQuad;
+using fields::DecodeQuad;
+using fields::QuadValid;
+using fields::leadingNumber;
+using fields::roundHalfEven;
+using fields::quadText;
+using fields::blockText;
 
-// Memory commands.
-constexpr quint8 kReadMemory = 0x11;
-constexpr quint8 kWriteMemory = 0x12;
 constexpr quint8 kWriteUnitID = 0x23;
 constexpr quint8 kReadUnitType = 0x41;
-
-constexpr int kBlockSize = 16;
 
 // Block addresses. The unit-ID record lives in the relay processor, all
 // others in the display processor.
@@ -70,6 +80,9 @@ inline const QList<QString> kArpTimeEntries = {
     QStringLiteral("No repeat"), QStringLiteral("30 seconds"), QStringLiteral("1 minute"),
     QStringLiteral("2 minutes"), QStringLiteral("5 minutes"), QStringLiteral("10 minutes"),
     QStringLiteral("30 minutes"), QStringLiteral("60 minutes")};
+
+// The control ports' letters, index 0 to 2.
+inline constexpr const char *kPortLetters[3] = {"A", "B", "C"};
 
 // Unit type codes.
 inline const QString kUnitTypeSingleInlet;
@@ -171,9 +184,8 @@ void applyBlock(NetworkSettings &settings, const NetworkBlocks &blocks, Processo
 // Every stored block applied in read order onto a blank page.
 NetworkSettings decodeNetworkSettings(const NetworkBlocks &blocks);
 
-// Field conversions of the read, one per kind of field.
-QString quadText(const QByteArray &fourBytes);
-QString blockText(const QByteArray &bytes);      // trimmed of blanks, cut at the first NUL
+// Field conversions of the read, one per kind of field (addresses and
+// texts with the shared field helpers).
 QString oledTimeoutText(quint8 byte);            // 255 -> "0", 0 -> "120", n -> n * 10
 QString tcpTimeoutText(quint8 byte);             // 255 -> "0", n -> n * 10
 QString chaskeyKeyText(const QByteArray &key16); // 32 hex digits or the "is set" text
@@ -189,26 +201,8 @@ std::optional<QString> decodeUnitTypeCode(const QByteArray &collapsedReply);
 
 // ---- Field rules ------------------------------------------------------------
 
-struct DecodedQuad
-{
-    QByteArray bytes; // 0 to 4 bytes
-    bool valid = false;
-};
-
-// Dotted-decimal text to four bytes; a fourth part with a fraction is
-// rounded, halves to even.
-DecodedQuad DecodeQuad(const QString &text);
-bool QuadValid(const QString &text);
-
 // The unit's own address must also not start with 0 or 224 to 255.
 bool unitAddressValid(const QString &text);
-
-// Numbers typed into boxes: leading blanks skipped, reading stops at the
-// first character that cannot continue the number, no digits gives 0.
-double leadingNumber(const QString &text);
-
-// Round to the nearest whole number, halves to even.
-qint64 roundHalfEven(double value);
 
 // Focus-leave rules. The write applies the two time-out rules as well.
 qint64 normalisedOledTimeout(const QString &text); // multiple of 10, at most 2540
@@ -281,8 +275,6 @@ QString writeProgressText(const WriteStep &step);
 
 // ---- Payloads -----------------------------------------------------------------
 
-QByteArray readMemoryPayload(quint8 processorAddress, quint16 address, quint8 count);
-QByteArray writeMemoryPayload(quint8 processorAddress, quint16 address, const QByteArray &data);
 QByteArray readUnitTypePayload(quint8 displayAddress);
 
 } // namespace netcfg

@@ -1,12 +1,12 @@
 #include "settings/networkpage.h"
 
-#include "link/busycursor.h"
-#include "link/colours.h"
-#include "link/focusleave.h"
-#include "link/keyfilter.h"
-#include "link/pagehost.h"
+#include "ui/busycursor.h"
+#include "ui/colours.h"
+#include "ui/focusleave.h"
+#include "ui/keyfilter.h"
+#include "ui/pagehost.h"
 #include "link/prompts.h"
-#include "link/selectall.h"
+#include "ui/selectall.h"
 #include "link/unitlink.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/page.h"
+#include "ui/page.h"
 #include "settings/networkcodec.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 // lies directly in its frame: the window enables labels frame by frame.
 #include "settings/networkpage.h"
 
-#include "link/controls.h"
+#include "ui/controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +21,6 @@ namespace {
 constexpr int kMargin = 4;
 constexpr int kSpacing = 2;
 constexpr int kColumnGap = 6;
-const char *const kPortLetters[3] = {"A", "B", "C"};
 
 QGridLayout *tight(QGridLayout *layout)
 {
@@ -197,10 +196,10 @@ QGroupBox *NetworkPage::buildTcpPortsFrame()
     for (int i = 0; i < 3; ++i) {
         const int row = i + 1;
         g->addWidget(makeNamed<QLabel>(QStringLiteral("lblPortLetter_%1").arg(i).toLatin1().constData(),
-                               QString::fromLatin1(kPortLetters[i]), f),
+                               QString::fromLatin1(netcfg::kPortLetters[i]), f),
                      row, 0);
         chkTcpControlEnable[i] = makeNamed<QCheckBox>(QStringLiteral("chkTcpControlEnable_%1").arg(i), QString(), f);
-        chkTcpControlEnable[i]->setAccessibleName(QStringLiteral("Enable port %1").arg(QLatin1String(kPortLetters[i])));
+        chkTcpControlEnable[i]->setAccessibleName(QStringLiteral("Enable port %1").arg(QLatin1String(netcfg::kPortLetters[i])));
         g->addWidget(chkTcpControlEnable[i], row, 1, Qt::AlignHCenter);
         txtTcpControlPort[i] = makeNamed<QLineEdit>(QStringLiteral("txtTcpControlPort_%1").arg(i), f);
         txtTcpControlPort[i]->setFixedWidth(widthFor(txtTcpControlPort[i], 6));

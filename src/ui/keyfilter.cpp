@@ -1,4 +1,4 @@
-#include "link/keyfilter.h"
+#include "ui/keyfilter.h"
 
 #include "link/prompts.h"
 

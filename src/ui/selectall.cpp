@@ -1,4 +1,4 @@
-#include "link/selectall.h"
+#include "ui/selectall.h"
 
 #include <QEvent>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "link/focusleave.h"
+#include "ui/focusleave.h"
 
 #include <QFocusEvent>
 #include <QWidget>

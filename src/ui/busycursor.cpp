@@ -1,4 +1,4 @@
-#include "link/busycursor.h"
+#include "ui/busycursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>
