@@ -6,6 +6,7 @@
 #include "link/frameassembler.h"
 #include "link/framecodec.h"
 #include "link/prompts.h"
+#include "sim/handlers.h"
 #include "sim/simulatedunit.h"
 
 #include <QTcpSocket>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <memory>
 
 class SilentPrompts : public Prompts
 {
@@ -43,11 +45,11 @@ public:
 protected:
     void run() override
     {
-        SimulatedUnit unit;
+        const std::unique_ptr<SimulatedUnit> unit = makeSimulatedUnit();
         if (m_setup)
-            m_setup(unit);
-        unit.listen();
-        m_port = unit.port();
+            m_setup(*unit);
+        unit->listen();
+        m_port = unit->port();
         exec();
     }
 
