@@ -7,6 +7,7 @@
 #include "link/framecodec.h"
 #include "link/memory.h"
 #include "link/prompts.h"
+#include "sim/handlers.h"
 #include "sim/simulatedunit.h"
 
 #include <QTcpSocket>
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <memory>
 
 class SilentPrompts : public Prompts
 {
@@ -44,11 +46,11 @@ public:
 protected:
     void run() override
     {
-        SimulatedUnit unit;
+        const std::unique_ptr<SimulatedUnit> unit = makeSimulatedUnit();
         if (m_setup)
-            m_setup(unit);
-        unit.listen();
-        m_port = unit.port();
+            m_setup(*unit);
+        unit->listen();
+        m_port = unit->port();
         exec();
     }
 

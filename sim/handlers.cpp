@@ -1,5 +1,6 @@
 #include "sim/handlers.h"
 
+#include "sim/networkhandlers.h"
 #include "sim/simulatedunit.h"
 
 namespace {
@@ -57,7 +58,11 @@ void installStandardHandlers(SimulatedUnit &unit)
     unit.setHandler(kWriteMemory, writeMemory);
     unit.setHandler(kResetEthernetProcessor, resetEthernetProcessor);
     installNetworkHandlers(unit);
+}
 
-    // Each further area adds one line here: install<Area>Handlers(unit);
-    // (declared in handlers.h, defined in sim/<area>handlers.cpp).
+std::unique_ptr<SimulatedUnit> makeSimulatedUnit()
+{
+    auto unit = std::make_unique<SimulatedUnit>();
+    installStandardHandlers(*unit);
+    return unit;
 }

@@ -1,15 +1,18 @@
 #pragma once
 
+#include <memory>
+
 class SimulatedUnit;
 
-// Installs the command handlers the simulated unit answers out of the box.
-// The SimulatedUnit constructor calls it; a test may replace any handler
-// afterwards with SimulatedUnit::setHandler.
+// Each area keeps its commands in sim/<area>handlers.{h,cpp}: its state as
+// struct <Area>Area (reached with unit.area<<Area>Area>()) and an
+// install<Area>Handlers(SimulatedUnit &) that installStandardHandlers calls.
+
+// Installs the command handlers the simulated unit answers out of the box:
+// the memory commands, the Ethernet reset, then each area's handlers. A test
+// may replace any handler afterwards with SimulatedUnit::setHandler.
 void installStandardHandlers(SimulatedUnit &unit);
 
-// The memory commands, the Ethernet reset and unknown codes live in
-// handlers.cpp. Each further area keeps its handlers in its own
-// sim/<area>handlers.cpp and declares its install function here.
-
-// ReadUnitType and WriteUnitID (sim/networkhandlers.cpp).
-void installNetworkHandlers(SimulatedUnit &unit);
+// A simulated unit with the standard handlers installed, as the tests, the
+// benchmarks and the stand-alone program use it.
+std::unique_ptr<SimulatedUnit> makeSimulatedUnit();

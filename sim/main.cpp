@@ -1,5 +1,6 @@
 // norvanta-unit-sim: the simulated unit as a program, for trying the tool
 // without a unit on the bench.
+#include "sim/handlers.h"
 #include "sim/networkhandlers.h"
 #include "sim/simulatedunit.h"
 
@@ -52,7 +53,8 @@ int main(int argc, char *argv[])
     if (address.isNull())
         return fail(QStringLiteral("\"%1\" is not an IP address.").arg(parser.value(addressOption)));
 
-    SimulatedUnit unit;
+    const std::unique_ptr<SimulatedUnit> owner = makeSimulatedUnit();
+    SimulatedUnit &unit = *owner;
     const QString type = parser.value(typeOption);
     if (type == QLatin1String("single"))
         setSimUnitType(unit, SimUnitType::SingleInlet);

@@ -1,6 +1,5 @@
 #include "sim/networkhandlers.h"
 
-#include "sim/handlers.h"
 #include "sim/simulatedunit.h"
 
 namespace {
@@ -10,8 +9,6 @@ using Processor = SimulatedUnit::Processor;
 
 constexpr quint8 kWriteUnitID = 0x23;
 constexpr quint8 kReadUnitType = 0x41;
-
-const QByteArray kUnitTypeKey = QByteArrayLiteral("network.unitType");
 
 // The tool looks only at data bytes 3 and 4 and at the length of the reply;
 // the rest is filler that holds no DLE, so the reply needs no escaping.
@@ -83,15 +80,12 @@ void installNetworkHandlers(SimulatedUnit &unit)
 
 void setSimUnitType(SimulatedUnit &unit, SimUnitType type)
 {
-    unit.extra()[kUnitTypeKey] = QByteArray(1, static_cast<char>(type));
+    unit.area<NetworkArea>().unitType = type;
 }
 
 SimUnitType simUnitType(SimulatedUnit &unit)
 {
-    const auto it = unit.extra().find(kUnitTypeKey);
-    if (it == unit.extra().end() || it->second.size() != 1)
-        return SimUnitType::SingleInlet;
-    return static_cast<SimUnitType>(it->second.at(0));
+    return unit.area<NetworkArea>().unitType;
 }
 
 int simAddressForUnitId(quint8 unitId)

@@ -11,6 +11,14 @@ enum class SimUnitType {
     Changeover,  // data bytes 3 and 4 not both 0xFF
 };
 
+// The network area's state on the unit.
+struct NetworkArea {
+    SimUnitType unitType = SimUnitType::SingleInlet;
+};
+
+// ReadUnitType and WriteUnitID.
+void installNetworkHandlers(SimulatedUnit &unit);
+
 // Until set, the unit is a single-inlet unit.
 void setSimUnitType(SimulatedUnit &unit, SimUnitType type);
 SimUnitType simUnitType(SimulatedUnit &unit);

@@ -1,7 +1,6 @@
 #include "sim/simulatedunit.h"
 
 #include "link/framecodec.h"
-#include "sim/handlers.h"
 
 #include <QFile>
 #include <QTcpServer>
@@ -42,7 +41,6 @@ SimulatedUnit::SimulatedUnit(QObject *parent)
     , m_display(kMemorySize, char(0xFF))
 {
     m_clock.start();
-    installStandardHandlers(*this);
 }
 
 SimulatedUnit::~SimulatedUnit()

@@ -8,7 +8,10 @@
 #include <QPointer>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <typeindex>
+#include <typeinfo>
 
 class QTcpServer;
 class QTcpSocket;
@@ -16,7 +19,9 @@ class QTcpSocket;
 // A simulated unit that speaks the same bytes as the real one: it unescapes
 // each request frame, dispatches it by command code and answers with the echo
 // of the escaped payload, the escaped reply data, the checksum and DLE ETX.
-// Tests and the stand-alone program both use it.
+// Tests and the stand-alone program both use it. The core answers nothing
+// by itself: makeSimulatedUnit() (sim/handlers.h) gives one with the
+// standard handlers installed.
 class SimulatedUnit : public QObject
 {
     Q_OBJECT
@@ -99,8 +104,16 @@ public:
     QList<ReceivedFrame> received() const;
     void clearReceived();
 
-    // Free-form state that handlers added by the pages may keep.
-    std::map<QByteArray, QByteArray> &extra() { return m_extra; }
+    // The state an area's handlers keep on the unit: one T per type, made
+    // with its defaults on first use and kept as long as the unit.
+    template <typename T>
+    T &area()
+    {
+        std::shared_ptr<void> &slot = m_areas[std::type_index(typeid(T))];
+        if (!slot)
+            slot = std::make_shared<T>();
+        return *static_cast<T *>(slot.get());
+    }
 
     // Frame helpers shared with the tests.
     static QByteArray replyFrame(const QByteArray &payload, const QByteArray &data,
@@ -134,5 +147,5 @@ private:
     QList<ReceivedFrame> m_received;
     QByteArray m_lastReply;
     QElapsedTimer m_clock;
-    std::map<QByteArray, QByteArray> m_extra;
+    std::map<std::type_index, std::shared_ptr<void>> m_areas;
 };

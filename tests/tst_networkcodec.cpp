@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -55,9 +56,9 @@ QList<quint16> addresses(const QList<WriteStep> &plan)
 
 NetworkSettings demoSettings()
 {
-    SimulatedUnit unit;
-    loadDemoNetworkConfig(unit);
-    return decodeNetworkSettings(readAll(unit));
+    const std::unique_ptr<SimulatedUnit> unit = makeSimulatedUnit();
+    loadDemoNetworkConfig(*unit);
+    return decodeNetworkSettings(readAll(*unit));
 }
 
 QByteArray displayBlock(SimulatedUnit &unit, quint16 address)
@@ -221,22 +222,22 @@ void TestNetworkCodec::readWalkFollowsTheCommunity()
 {
     // The page learns whether to read 0x0320 only from 0x02E0: the walk must
     // make the same choice as the plan.
-    SimulatedUnit erased;
+    const std::unique_ptr<SimulatedUnit> erased = makeSimulatedUnit();
     QList<ReadStep> walked;
-    readAll(erased, &walked);
+    readAll(*erased, &walked);
     QCOMPARE(walked, networkReadPlan(true));
 
-    SimulatedUnit demo;
-    loadDemoNetworkConfig(demo);
+    const std::unique_ptr<SimulatedUnit> demo = makeSimulatedUnit();
+    loadDemoNetworkConfig(*demo);
     walked.clear();
-    readAll(demo, &walked);
+    readAll(*demo, &walked);
     QCOMPARE(walked, networkReadPlan(false));
 
     // A community of NULs only is not erased: the continuation is read.
-    SimulatedUnit empty;
-    empty.memory(SimProcessor::Display).replace(0x02E0, 8, QByteArray(8, '\0'));
+    const std::unique_ptr<SimulatedUnit> empty = makeSimulatedUnit();
+    empty->memory(SimProcessor::Display).replace(0x02E0, 8, QByteArray(8, '\0'));
     walked.clear();
-    readAll(empty, &walked);
+    readAll(*empty, &walked);
     QCOMPARE(walked, networkReadPlan(false));
 }
 
@@ -244,12 +245,12 @@ void TestNetworkCodec::readWalkFollowsTheCommunity()
 
 void TestNetworkCodec::demoUnitRoundTrip()
 {
-    SimulatedUnit unit;
-    loadDemoNetworkConfig(unit);
-    const QByteArray relayBefore = unit.memory(SimProcessor::Relay);
-    const QByteArray displayBefore = unit.memory(SimProcessor::Display);
+    const std::unique_ptr<SimulatedUnit> unit = makeSimulatedUnit();
+    loadDemoNetworkConfig(*unit);
+    const QByteArray relayBefore = unit->memory(SimProcessor::Relay);
+    const QByteArray displayBefore = unit->memory(SimProcessor::Display);
 
-    const NetworkSettings s = decodeNetworkSettings(readAll(unit));
+    const NetworkSettings s = decodeNetworkSettings(readAll(*unit));
     QCOMPARE(s.UnitIDPrefix, QByteArrayLiteral("NVKD"));
     QCOMPARE(s.unitId, QStringLiteral("01"));
     QCOMPARE(s.ipAddress, QStringLiteral("192.168.10.100"));
@@ -277,15 +278,15 @@ void TestNetworkCodec::demoUnitRoundTrip()
 
     const QList<WriteStep> plan = networkWritePlan(s);
     QCOMPARE(plan.size(), 12); // key A is set and stays the unit's
-    applyWrites(unit, plan);
-    QCOMPARE(unit.memory(SimProcessor::Display), displayBefore);
-    QCOMPARE(unit.memory(SimProcessor::Relay), relayBefore);
+    applyWrites(*unit, plan);
+    QCOMPARE(unit->memory(SimProcessor::Display), displayBefore);
+    QCOMPARE(unit->memory(SimProcessor::Relay), relayBefore);
 }
 
 void TestNetworkCodec::erasedUnit()
 {
-    SimulatedUnit unit;
-    const NetworkSettings s = decodeNetworkSettings(readAll(unit));
+    const std::unique_ptr<SimulatedUnit> unit = makeSimulatedUnit();
+    const NetworkSettings s = decodeNetworkSettings(readAll(*unit));
     const QString y16(16, QChar(0xFF));
     const QString quad = QStringLiteral("255.255.255.255");
     QCOMPARE(s.unitId, QStringLiteral("FF"));
@@ -321,10 +322,10 @@ void TestNetworkCodec::erasedUnit()
     // as 0, the default community, the blank blocks and the blank sysContact.
     NetworkSettings edited = s;
     edited.ipAddress = QStringLiteral("10.0.0.2");
-    const QByteArray erasedBefore = unit.memory(SimProcessor::Display);
+    const QByteArray erasedBefore = unit->memory(SimProcessor::Display);
     const QList<WriteStep> plan = networkWritePlan(edited);
     QCOMPARE(plan.size(), 13);
-    applyWrites(unit, plan);
+    applyWrites(*unit, plan);
     QByteArray expected = erasedBefore;
     expected.replace(0x0020, 4, hex("0A 00 00 02"));
     expected[0x0030 + 15] = char(0x3F);
@@ -332,7 +333,7 @@ void TestNetworkCodec::erasedUnit()
     expected.replace(0x02E0, 13, QByteArrayLiteral("meadow") + hex("00 00 FF FF FF FF F7"));
     expected.replace(0x0320, 16, QByteArray(16, '\0'));
     expected.replace(0x01E0, 16, QByteArray(16, ' '));
-    QCOMPARE(unit.memory(SimProcessor::Display), expected);
+    QCOMPARE(unit->memory(SimProcessor::Display), expected);
 }
 
 void TestNetworkCodec::singleByteFields_data()
@@ -362,16 +363,16 @@ void TestNetworkCodec::singleByteFields()
     QFETCH(QString, shown);
     QFETCH(int, written);
 
-    SimulatedUnit unit;
-    loadDemoNetworkConfig(unit);
-    unit.memory(SimProcessor::Display)[offset] = char(byte);
-    const NetworkSettings s = decodeNetworkSettings(readAll(unit));
+    const std::unique_ptr<SimulatedUnit> unit = makeSimulatedUnit();
+    loadDemoNetworkConfig(*unit);
+    unit->memory(SimProcessor::Display)[offset] = char(byte);
+    const NetworkSettings s = decodeNetworkSettings(readAll(*unit));
     const QString text = offset == 0x003E   ? s.oledTimeout
                          : offset == 0x02E8 ? s.tcpTimeout
                                             : s.attackLimit[static_cast<size_t>(offset - 0x02E9)];
     QCOMPARE(text, shown);
-    applyWrites(unit, networkWritePlan(s));
-    QCOMPARE(quint8(unit.memory(SimProcessor::Display).at(offset)), quint8(written));
+    applyWrites(*unit, networkWritePlan(s));
+    QCOMPARE(quint8(unit->memory(SimProcessor::Display).at(offset)), quint8(written));
 }
 
 void TestNetworkCodec::everyPortAndCountByteSurvives()
@@ -379,9 +380,9 @@ void TestNetworkCodec::everyPortAndCountByteSurvives()
     // Every value of the numeric bytes other than the documented special
     // cases comes back as it was.
     for (int v = 0; v < 256; ++v) {
-        SimulatedUnit unit;
-        loadDemoNetworkConfig(unit);
-        QByteArray &d = unit.memory(SimProcessor::Display);
+        const std::unique_ptr<SimulatedUnit> unit = makeSimulatedUnit();
+        loadDemoNetworkConfig(*unit);
+        QByteArray &d = unit->memory(SimProcessor::Display);
         d.replace(0x0038, 6, QByteArray(6, char(v)));  // the three ports
         d.replace(0x02E9, 3, QByteArray(3, char(v)));  // attack limits
         d.replace(0x02ED, 3, QByteArray(3, char(v)));  // key counters
@@ -390,12 +391,12 @@ void TestNetworkCodec::everyPortAndCountByteSurvives()
             d[0x02E8] = char(v);
         }
         const QByteArray before = d;
-        const NetworkSettings s = decodeNetworkSettings(readAll(unit));
-        applyWrites(unit, networkWritePlan(s));
+        const NetworkSettings s = decodeNetworkSettings(readAll(*unit));
+        applyWrites(*unit, networkWritePlan(s));
         QByteArray expected = before;
         if (v == 0)
             expected.replace(0x02E9, 3, hex("FF FF FF"));
-        QVERIFY2(unit.memory(SimProcessor::Display) == expected, qPrintable(QString::number(v)));
+        QVERIFY2(unit->memory(SimProcessor::Display) == expected, qPrintable(QString::number(v)));
     }
 }
 
@@ -440,13 +441,13 @@ void TestNetworkCodec::texts()
     QFETCH(QString, shown);
     QFETCH(QByteArray, written);
 
-    SimulatedUnit unit;
-    loadDemoNetworkConfig(unit);
-    unit.memory(SimProcessor::Display).replace(address, 16, stored);
-    const NetworkSettings s = decodeNetworkSettings(readAll(unit));
+    const std::unique_ptr<SimulatedUnit> unit = makeSimulatedUnit();
+    loadDemoNetworkConfig(*unit);
+    unit->memory(SimProcessor::Display).replace(address, 16, stored);
+    const NetworkSettings s = decodeNetworkSettings(readAll(*unit));
     const QString text = address == 0x0050 ? s.unitName : address == 0x0040 ? s.unitLocation : s.sysContact;
     QCOMPARE(text, shown);
-    QCOMPARE(afterReadAndWrite(unit, static_cast<quint16>(address)), written);
+    QCOMPARE(afterReadAndWrite(*unit, static_cast<quint16>(address)), written);
 }
 
 void TestNetworkCodec::netbiosName_data()
@@ -472,15 +473,15 @@ void TestNetworkCodec::netbiosName()
     QFETCH(QString, shown);
     QFETCH(QByteArray, written);
 
-    SimulatedUnit unit;
-    loadDemoNetworkConfig(unit);
-    unit.memory(SimProcessor::Display).replace(0x0010, 16, stored);
-    NetworkSettings s = decodeNetworkSettings(readAll(unit));
+    const std::unique_ptr<SimulatedUnit> unit = makeSimulatedUnit();
+    loadDemoNetworkConfig(*unit);
+    unit->memory(SimProcessor::Display).replace(0x0010, 16, stored);
+    NetworkSettings s = decodeNetworkSettings(readAll(*unit));
     QCOMPARE(s.netbiosName, shown);
     const QList<WriteStep> plan = networkWritePlan(s);
     QCOMPARE(plan.first().address, quint16(0x0010));
     QCOMPARE(plan.first().data.size(), 15);
-    QCOMPARE(afterReadAndWrite(unit, 0x0010), written);
+    QCOMPARE(afterReadAndWrite(*unit, 0x0010), written);
 
     // An edited short name is blank-filled to 15 bytes.
     s.netbiosName = QStringLiteral("NV-1");
@@ -528,15 +529,15 @@ void TestNetworkCodec::community()
     QFETCH(QByteArray, writtenHead);
     QFETCH(QByteArray, writtenContinuation);
 
-    SimulatedUnit unit;
-    loadDemoNetworkConfig(unit);
-    unit.memory(SimProcessor::Display).replace(0x02E0, 8, head);
-    unit.memory(SimProcessor::Display).replace(0x0320, 16, continuation);
-    const NetworkSettings s = decodeNetworkSettings(readAll(unit));
+    const std::unique_ptr<SimulatedUnit> unit = makeSimulatedUnit();
+    loadDemoNetworkConfig(*unit);
+    unit->memory(SimProcessor::Display).replace(0x02E0, 8, head);
+    unit->memory(SimProcessor::Display).replace(0x0320, 16, continuation);
+    const NetworkSettings s = decodeNetworkSettings(readAll(*unit));
     QCOMPARE(s.community, shown);
-    applyWrites(unit, networkWritePlan(s));
-    QCOMPARE(displayBlock(unit, 0x02E0).left(8), writtenHead);
-    QCOMPARE(displayBlock(unit, 0x0320), writtenContinuation);
+    applyWrites(*unit, networkWritePlan(s));
+    QCOMPARE(displayBlock(*unit, 0x02E0).left(8), writtenHead);
+    QCOMPARE(displayBlock(*unit, 0x0320), writtenContinuation);
 }
 
 void TestNetworkCodec::chaskeyKeys_data()
@@ -604,11 +605,11 @@ void TestNetworkCodec::flagsAndArp()
     QFETCH(int, flagsWritten);
     QFETCH(int, arpWritten);
 
-    SimulatedUnit unit;
-    loadDemoNetworkConfig(unit);
-    unit.memory(SimProcessor::Display)[0x003F] = char(flags);
-    unit.memory(SimProcessor::Display)[0x02EC] = char(arp);
-    const NetworkSettings s = decodeNetworkSettings(readAll(unit));
+    const std::unique_ptr<SimulatedUnit> unit = makeSimulatedUnit();
+    loadDemoNetworkConfig(*unit);
+    unit->memory(SimProcessor::Display)[0x003F] = char(flags);
+    unit->memory(SimProcessor::Display)[0x02EC] = char(arp);
+    const NetworkSettings s = decodeNetworkSettings(readAll(*unit));
     QCOMPARE(s.dhcp, bool(flags & 1));
     QCOMPARE(s.tcpControlEnable, (std::array<bool, 3>{bool(flags & 2), bool(flags & 4), bool(flags & 8)}));
     QCOMPARE(s.armEnable, bool(flags & 0x10));
@@ -616,9 +617,9 @@ void TestNetworkCodec::flagsAndArp()
     QCOMPARE(s.arpTime, arpTime);
     QCOMPARE(s.arp, (std::array<bool, 3>{bool(arp & 1), bool(arp & 2), bool(arp & 4)}));
     QCOMPARE(s.arpReset, bool(arp & 0x80));
-    applyWrites(unit, networkWritePlan(s));
-    QCOMPARE(quint8(unit.memory(SimProcessor::Display).at(0x003F)), quint8(flagsWritten));
-    QCOMPARE(quint8(unit.memory(SimProcessor::Display).at(0x02EC)), quint8(arpWritten));
+    applyWrites(*unit, networkWritePlan(s));
+    QCOMPARE(quint8(unit->memory(SimProcessor::Display).at(0x003F)), quint8(flagsWritten));
+    QCOMPARE(quint8(unit->memory(SimProcessor::Display).at(0x02EC)), quint8(arpWritten));
 }
 
 // ---- Write plan -----------------------------------------------------------------
@@ -1150,11 +1151,11 @@ void TestNetworkCodec::simUnitType()
     QFETCH(std::optional<SimUnitType>, type);
     QFETCH(QString, code);
 
-    SimulatedUnit unit;
+    const std::unique_ptr<SimulatedUnit> unit = makeSimulatedUnit();
     if (type)
-        setSimUnitType(unit, *type);
-    QVERIFY(unit.listen());
-    Client client(unit.port());
+        setSimUnitType(*unit, *type);
+    QVERIFY(unit->listen());
+    Client client(unit->port());
     const QByteArray reply = client.exchange(readUnitTypePayload(0xFB));
     QVERIFY(reply.startsWith(hex("10 02 FB 41")));
     QCOMPARE(decodeUnitTypeCode(reply), std::optional<QString>(code));
@@ -1164,10 +1165,10 @@ void TestNetworkCodec::simUnitType()
 
 void TestNetworkCodec::simWriteUnitId()
 {
-    SimulatedUnit unit;
-    loadDemoNetworkConfig(unit);
-    QVERIFY(unit.listen());
-    Client client(unit.port());
+    const std::unique_ptr<SimulatedUnit> unit = makeSimulatedUnit();
+    loadDemoNetworkConfig(*unit);
+    QVERIFY(unit->listen());
+    Client client(unit->port());
 
     // The record read gives the prefix; the new ID goes in with it and the
     // unit answers from the new ID.
@@ -1180,22 +1181,22 @@ void TestNetworkCodec::simWriteUnitId()
 
     QByteArray reply = client.exchange(*unitIdWritePayload(0x01, s.UnitIDPrefix, 0x03));
     QCOMPARE(quint8(reply.at(2)), quint8(0x03));
-    QCOMPARE(quint8(unit.memory(SimProcessor::Relay).at(4)), quint8(0x03));
-    QCOMPARE(unit.unitId(), 3);
+    QCOMPARE(quint8(unit->memory(SimProcessor::Relay).at(4)), quint8(0x03));
+    QCOMPARE(unit->unitId(), 3);
     // Now it answers unit 3's display address.
     QVERIFY(!client.exchange(readMemoryPayload(0x83, 0x0020, 4)).isEmpty());
 
     // The multi-master ID answers as unit 1.
     reply = client.exchange(*unitIdWritePayload(0x03, s.UnitIDPrefix, 0x61));
     QCOMPARE(quint8(reply.at(2)), quint8(0x61));
-    QCOMPARE(quint8(unit.memory(SimProcessor::Relay).at(4)), quint8(0x61));
-    QCOMPARE(unit.unitId(), 1);
+    QCOMPARE(quint8(unit->memory(SimProcessor::Relay).at(4)), quint8(0x61));
+    QCOMPARE(unit->unitId(), 1);
 
     // A wrong prefix changes nothing, and the answer comes from the old address.
     reply = client.exchange(*unitIdWritePayload(0x01, hex("00 00 00 00"), 0x02));
     QCOMPARE(quint8(reply.at(2)), quint8(0x01));
-    QCOMPARE(quint8(unit.memory(SimProcessor::Relay).at(4)), quint8(0x61));
-    QCOMPARE(unit.unitId(), 1);
+    QCOMPARE(quint8(unit->memory(SimProcessor::Relay).at(4)), quint8(0x61));
+    QCOMPARE(unit->unitId(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestNetworkCodec)

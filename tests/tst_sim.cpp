@@ -2,6 +2,7 @@
 // answers must be exactly those of the unit, or the tests of the tool
 // against it prove nothing.
 #include "link/framecodec.h"
+#include "sim/handlers.h"
 #include "sim/simulatedunit.h"
 #include "support/bytes.h"
 
@@ -84,7 +85,7 @@ private:
 
 void TestSim::init()
 {
-    m_unit = std::make_unique<SimulatedUnit>();
+    m_unit = makeSimulatedUnit();
     QVERIFY(m_unit->listen());
     m_client = std::make_unique<Client>();
     connectClient(*m_client);

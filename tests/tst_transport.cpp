@@ -1,6 +1,7 @@
 #include "link/framecodec.h"
 #include "link/memory.h"
 #include "link/unitlink.h"
+#include "sim/handlers.h"
 #include "sim/simulatedunit.h"
 #include "support/bytes.h"
 #include "support/recordingprompts.h"
@@ -74,7 +75,7 @@ private:
 void TestTransport::init()
 {
     watchdog = std::make_unique<Watchdog>(20000, QByteArray("a command never returned in ") + QTest::currentTestFunction());
-    sim = std::make_unique<SimulatedUnit>();
+    sim = makeSimulatedUnit();
     QVERIFY(sim->listen());
     prompts = std::make_unique<RecordingPrompts>();
     link = std::make_unique<UnitLink>(prompts.get());

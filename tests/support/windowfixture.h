@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/frmmainform.h"
+#include "sim/handlers.h"
 #include "sim/simulatedunit.h"
 #include "support/recordingprompts.h"
 
@@ -18,7 +19,7 @@ struct WindowFixture
     // False when the unit cannot listen or the window is never shown.
     bool openWindow()
     {
-        sim = std::make_unique<SimulatedUnit>();
+        sim = makeSimulatedUnit();
         if (!sim->listen())
             return false;
         prompts = std::make_unique<RecordingPrompts>();
