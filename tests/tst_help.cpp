@@ -128,7 +128,7 @@ void TestHelp::selectTab(int tab)
 {
     window->setAllTabsEnabled(true);
     if (tab >= 6)
-        window->setTabShown(tab, true);
+        window->setTabShown(Tab(tab), true);
     window->tabs()->setCurrentIndex(tab);
     QCOMPARE(window->tabs()->currentIndex(), tab);
 }

@@ -406,10 +406,10 @@ void TestMainWindow::tabGating()
     QCOMPARE(tabs->currentIndex(), 0);
     for (int i = 0; i < 9; ++i)
         QCOMPARE(tabs->tabBar()->isTabEnabled(i), i < 6);
-    window->setTabShown(6, true);
+    window->setTabShown(Tab::ChangeoverOptions, true);
     QVERIFY(tabs->tabBar()->isTabEnabled(6));
     tabs->setCurrentIndex(6);
-    window->setTabShown(6, false);
+    window->setTabShown(Tab::ChangeoverOptions, false);
     QVERIFY(!tabs->tabBar()->isTabEnabled(6));
 
     tabs->setCurrentIndex(3);

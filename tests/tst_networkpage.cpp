@@ -129,7 +129,7 @@ private:
     QLineEdit *box(const QString &name) const { return w<QLineEdit>(name); }
     QString text(const QString &name) const { return box(name)->text(); }
     bool enabled(const QString &name) const { return w<QWidget>(name)->isEnabled(); }
-    NetworkPage *page() const { return qobject_cast<NetworkPage *>(window->page(0)); }
+    NetworkPage *page() const { return qobject_cast<NetworkPage *>(window->page(Tab::NetworkSettings)); }
     QString status() const { return w<QLabel>("lblMemoryBlock")->text(); }
     void type(const QString &name, const QString &value);
     void leave() { box("txtSysContact")->setFocus(Qt::TabFocusReason); }
@@ -354,24 +354,17 @@ void TestNetworkPage::unitTypes_data()
 {
     QTest::addColumn<SimUnitType>("type");
     QTest::addColumn<QString>("code");
-    QTest::addColumn<bool>("backupShown");
     QTest::addColumn<bool>("changeoverShown");
-    QTest::newRow("single inlet") << SimUnitType::SingleInlet << "" << false << false;
-    QTest::newRow("two inlets") << SimUnitType::TwoInlet << "630" << true << false;
-    QTest::newRow("changeover") << SimUnitType::Changeover << "JXV" << true << true;
+    QTest::newRow("single inlet") << SimUnitType::SingleInlet << "" << false;
+    QTest::newRow("two inlets") << SimUnitType::TwoInlet << "630" << false;
+    QTest::newRow("changeover") << SimUnitType::Changeover << "JXV" << true;
 }
 
 void TestNetworkPage::unitTypes()
 {
     QFETCH(SimUnitType, type);
     QFETCH(QString, code);
-    QFETCH(bool, backupShown);
     QFETCH(bool, changeoverShown);
-    // Stand-ins for the Backup inlet items of the channel-names page.
-    for (const char *name : {"lblBackup", "txtBackupUpper", "txtBackupLower"}) {
-        auto *item = new QLabel(window->page(3));
-        item->setObjectName(QString::fromLatin1(name));
-    }
     setSimUnitType(*sim, type);
     loadDemoNetworkConfig(*sim);
     connectToSim();
@@ -379,8 +372,6 @@ void TestNetworkPage::unitTypes()
     QCOMPARE(window->UnitTypeCode(), code);
     QCOMPARE(window->tabs()->tabBar()->isTabVisible(6), changeoverShown);
     QCOMPARE(tabEnabled(6), changeoverShown);
-    for (const char *name : {"lblBackup", "txtBackupUpper", "txtBackupLower"})
-        QCOMPARE(!w<QWidget>(name)->isHidden(), backupShown);
 }
 
 void TestNetworkPage::failedRead_data()

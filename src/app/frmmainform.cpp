@@ -2,6 +2,7 @@
 
 #include "app/frmhelp.h"
 #include "app/pages.h"
+#include "settings/networkpage.h"
 #include "ui/busycursor.h"
 #include "ui/colours.h"
 #include "ui/controls.h"
@@ -105,7 +106,7 @@ frmMainForm::frmMainForm(Prompts &prompts, QWidget *parent)
                             .arg(NORVANTA_VERSION_PATCH));
     setCurrentTabQuietly(0);
     setAllTabsEnabled(false);
-    for (int tab : {6, 7, 8})
+    for (Tab tab : {Tab::ChangeoverOptions, Tab::FirmwareVersions, Tab::InvisibleStorage})
         setTabShown(tab, false);
     m_disconnected = true;
     setHeightTwips(kDesignHeightTwips);
@@ -138,7 +139,7 @@ void frmMainForm::buildWindow()
     auto *middle = new QHBoxLayout;
     m_tabs = new QTabWidget(top);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
-    for (Page *p : std::as_const(m_pages))
+    for (Page *p : std::as_const(m_pages.all))
         m_tabs->addTab(p, p->tabCaption());
     middle->addWidget(m_tabs, 1);
 
@@ -157,7 +158,7 @@ void frmMainForm::buildWindow()
     middle->addLayout(side);
     topLayout->addLayout(middle, 1);
 
-    auto *fraMemoryBlock = new QGroupBox(QStringLiteral("Memory Read/Write Status"), top);
+    fraMemoryBlock = new QGroupBox(QStringLiteral("Memory Read/Write Status"), top);
     fraMemoryBlock->setObjectName(QStringLiteral("fraMemoryBlock"));
     auto *memLayout = new QHBoxLayout(fraMemoryBlock);
     memLayout->setContentsMargins(8, 2, 8, 4);
@@ -252,7 +253,7 @@ QWidget *frmMainForm::buildStatusArea()
     auto *layout = new QHBoxLayout(area);
     layout->setContentsMargins(8, 4, 8, 8);
 
-    auto *fraCommandSent = new QGroupBox(QStringLiteral("Command Sent"), area);
+    fraCommandSent = new QGroupBox(QStringLiteral("Command Sent"), area);
     fraCommandSent->setObjectName(QStringLiteral("fraCommandSent"));
     auto *sent = new QVBoxLayout(fraCommandSent);
     Label2 = makeNamed<QLabel>(QStringLiteral("Label2"), QStringLiteral("*"), fraCommandSent);
@@ -269,7 +270,7 @@ QWidget *frmMainForm::buildStatusArea()
     sent->addWidget(txtSleepDelay);
     layout->addWidget(fraCommandSent, 1);
 
-    auto *fraResponse = new QGroupBox(QStringLiteral("Response Received"), area);
+    fraResponse = new QGroupBox(QStringLiteral("Response Received"), area);
     fraResponse->setObjectName(QStringLiteral("fraResponse"));
     auto *resp = new QVBoxLayout(fraResponse);
     Label1 = makeNamed<QLabel>(QStringLiteral("Label1"), QStringLiteral("*"), fraResponse);
@@ -313,7 +314,7 @@ void frmMainForm::closeEvent(QCloseEvent *event)
 {
     m_timGetResponse->stop();
     m_timDisconnect->stop();
-    for (Page *p : std::as_const(m_pages))
+    for (Page *p : std::as_const(m_pages.all))
         p->stopLiveUpdates();
     m_link->close();
     QMainWindow::closeEvent(event);
@@ -321,14 +322,40 @@ void frmMainForm::closeEvent(QCloseEvent *event)
 
 template <typename T> T *frmMainForm::named(const QString &name) const
 {
-    return findChild<T *>(name);
+    T *found = findChild<T *>(name);
+    if (!found)
+        qWarning("frmMainForm: no control named %s", qPrintable(name));
+    return found;
 }
 
-void frmMainForm::setNamedEnabled(const QStringList &names, bool enabled)
+void frmMainForm::setFramesEnabled(const QStringList &frameNames, bool enabled)
 {
-    for (const QString &name : names)
-        if (auto *w = named<QWidget>(name))
-            w->setEnabled(enabled);
+    for (const QString &name : frameNames)
+        if (auto *frame = named<QGroupBox>(name))
+            frame->setEnabled(enabled);
+}
+
+void frmMainForm::setResetEthernetEnabled(bool enabled)
+{
+    cmdResetEthernet->setEnabled(enabled);
+}
+
+void frmMainForm::setHelpEnabled(bool enabled)
+{
+    cmdHelp->setEnabled(enabled);
+}
+
+void frmMainForm::networkReadCompleted()
+{
+    for (Page *p : std::as_const(m_pages.all))
+        p->networkReadCompleted();
+}
+
+void frmMainForm::setUnitTypeCode(const QString &code)
+{
+    m_unitTypeCode = code;
+    for (Page *p : std::as_const(m_pages.all))
+        p->unitTypeChanged(code);
 }
 
 void frmMainForm::setStateCaption(const QString &text, const QColor &colour)
@@ -402,10 +429,9 @@ void frmMainForm::setAllTabsEnabled(bool enabled)
     m_tabs->setCurrentIndex(current);
 }
 
-void frmMainForm::setTabShown(int index, bool shown)
+void frmMainForm::setTabShown(Tab tab, bool shown)
 {
-    if (index < 0 || index >= m_tabs->count())
-        return;
+    const int index = static_cast<int>(tab);
     const int current = m_tabs->currentIndex();
     const QSignalBlocker blockTabs(m_tabs);
     const QSignalBlocker blockBar(m_tabs->tabBar());
@@ -444,10 +470,9 @@ void frmMainForm::DisableLabels()
     for (QLabel *l : findChildren<QLabel *>())
         if (l->window() == this)
             l->setEnabled(false);
-    setNamedEnabled({QStringLiteral("cmdChaskeyGen_0"), QStringLiteral("cmdChaskeyGen_1"),
-                     QStringLiteral("cmdChaskeyGen_2")},
-                    false);
-    setNamedEnabled({QStringLiteral("fraMemoryBlock")}, true);
+    for (Page *p : std::as_const(m_pages.all))
+        p->labelsDisabled();
+    fraMemoryBlock->setEnabled(true);
 }
 
 void frmMainForm::EnableLabels(const QString &containerName)
@@ -461,29 +486,28 @@ void frmMainForm::EnableLabels(const QString &containerName)
         if (name == containerName)
             l->setEnabled(true);
     }
-    setNamedEnabled({QStringLiteral("fraMemoryBlock")}, true);
+    fraMemoryBlock->setEnabled(true);
 }
 
 void frmMainForm::clearPageFields()
 {
-    for (Page *p : std::as_const(m_pages))
+    for (Page *p : std::as_const(m_pages.all))
         p->clearFields();
 }
 
 void frmMainForm::SSTab1_Click()
 {
-    for (Page *p : std::as_const(m_pages))
+    for (Page *p : std::as_const(m_pages.all))
         p->stopLiveUpdates();
     for (QGroupBox *frame : findChildren<QGroupBox *>())
         frame->setEnabled(false);
     fraIPAddress->setEnabled(m_disconnected);
-    setNamedEnabled({QStringLiteral("fraMemoryBlock"), QStringLiteral("fraCommandSent"),
-                     QStringLiteral("fraResponse")},
-                    true);
-    if (Page *p = m_pages.value(m_tabs->currentIndex())) {
+    for (QGroupBox *frame : {fraMemoryBlock, fraCommandSent, fraResponse})
+        frame->setEnabled(true);
+    if (Page *p = m_pages.all.value(m_tabs->currentIndex())) {
         const QStringList frames = p->framesToEnable();
-        setNamedEnabled(frames, true);
-        if (!frames.isEmpty())
+        setFramesEnabled(frames, true);
+        if (!frames.isEmpty() && !p->focusOnTabChange().isEmpty())
             if (auto *focus = named<QWidget>(p->focusOnTabChange()))
                 focus->setFocus();
     }
@@ -503,6 +527,7 @@ void frmMainForm::cmdConnect_Click()
     m_loggedIn = false;
     m_disconnectDone = false;
     m_disconnected = false;
+    ++m_connectionNumber;
     // A port matched on an earlier unit means nothing for this one.
     m_connectedPort = 0;
     cmdDisconnect->setText(QStringLiteral("Disconnect"));
@@ -538,8 +563,7 @@ void frmMainForm::timGetResponse_Timer()
         static const char *const kCaptions[] = {"Connected Port A", "Connected Port B", "Connected Port C"};
         QString caption = QStringLiteral("Connected");
         for (int i = 0; i < 3; ++i) {
-            auto *port = named<QLineEdit>(QStringLiteral("txtTcpControlPort_%1").arg(i));
-            if (port && port->text() == txtCurrentPort->text()) {
+            if (m_pages.network->controlPortText(i) == txtCurrentPort->text()) {
                 caption = QString::fromLatin1(kCaptions[i]);
                 m_connectedPort = i + 1;
                 break;
@@ -577,18 +601,17 @@ void frmMainForm::timGetResponse_Timer()
 
     if (m_link->socketState() == UnitLink::Connected) {
         if (!m_readButtonArmed)
-            setNamedEnabled({QStringLiteral("cmdReadNetworkSettings")}, true);
+            m_pages.network->armRead();
         m_readButtonArmed = true;
     } else {
-        setNamedEnabled({QStringLiteral("cmdReadNetworkSettings"), QStringLiteral("cmdWriteNetworkSettings"),
-                         QStringLiteral("cmdResetEthernet")},
-                        false);
+        m_pages.network->lockReadAndWrite();
+        cmdResetEthernet->setEnabled(false);
     }
 }
 
 void frmMainForm::cmdDisconnect_Click()
 {
-    for (Page *p : std::as_const(m_pages))
+    for (Page *p : std::as_const(m_pages.all))
         p->stopLiveUpdates();
     m_timGetResponse->stop();
     m_timGetResponse->setInterval(kPollAfterDisconnectMs);
@@ -600,39 +623,20 @@ void frmMainForm::cmdDisconnect_Click()
     cmdConnect->setText(QStringLiteral("Connect"));
     setStateCaption(QString(), m_stateColour);
     setButtonFace(cmdConnect, std::nullopt);
+    cmdResetEthernet->setEnabled(false);
 
-    setNamedEnabled({QStringLiteral("cmdReadNetworkSettings"), QStringLiteral("cmdWriteNetworkSettings"),
-                     QStringLiteral("cmdWriteTCPPortPriv"), QStringLiteral("cmdWriteWBISettings"),
-                     QStringLiteral("cmdResetEthernet"), QStringLiteral("cmdReadChannelNames"),
-                     QStringLiteral("cmdWriteChannelNames"), QStringLiteral("cmdReadMacroTriggers"),
-                     QStringLiteral("cmdWriteMacroTriggers")},
-                    false);
     m_disconnected = true;
-    for (Page *p : std::as_const(m_pages))
-        p->onDisconnect();
-
-    setNamedEnabled({QStringLiteral("fraFixedIPSettings")}, false);
     fraIPAddress->setEnabled(true);
-    setNamedEnabled({QStringLiteral("fraNetworkSettings"), QStringLiteral("fraTCPports"), QStringLiteral("fraARP"),
-                     QStringLiteral("fraTcpControlSettings"), QStringLiteral("fraSnmpSettings"),
-                     QStringLiteral("fraArmButtons"), QStringLiteral("fraSecuritySettings"),
-                     QStringLiteral("fraInletNames"), QStringLiteral("fraOutletNames"),
-                     QStringLiteral("fraMacroTrigger"), QStringLiteral("fraMiscOptions"),
-                     QStringLiteral("fraOledTimeout"), QStringLiteral("fraUnitID"), QStringLiteral("cmdUnitID")},
-                    false);
     m_loggedIn = false;
-    setNamedEnabled({QStringLiteral("lblObtainIPAddress"), QStringLiteral("lblNetBiosName"),
-                     QStringLiteral("lblUnitLocation"), QStringLiteral("lblUnitName"),
-                     QStringLiteral("lblOledTimeoutText"), QStringLiteral("lblArmButtonsEnable"),
-                     QStringLiteral("lblUnitID"), QStringLiteral("lblIPonOLED"),
-                     QStringLiteral("lblWebSecurityEnable")},
-                    false);
+    // Each page locks its own buttons, frames and labels and forgets its reads.
+    for (Page *p : std::as_const(m_pages.all))
+        p->onDisconnect();
 
     if (m_tabs->currentIndex() != 0)
         m_tabs->setCurrentIndex(0);
     setAllTabsEnabled(false);
-    setTabShown(6, false);
-    setTabShown(7, false);
+    setTabShown(Tab::ChangeoverOptions, false);
+    setTabShown(Tab::FirmwareVersions, false);
     m_readButtonArmed = false;
 
     clearPageFields();

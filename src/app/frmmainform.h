@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/pages.h"
 #include "ui/page.h"
 #include "ui/pagehost.h"
 
@@ -27,7 +28,6 @@ public:
     static constexpr int kTwipsPerPixel = 15;
     static constexpr int kDesignHeightTwips = 8490;
     static constexpr int kTallHeightTwips = 11340;
-    static constexpr int kTabCount = 9;
 
     explicit frmMainForm(Prompts &prompts, QWidget *parent = nullptr);
     ~frmMainForm() override;
@@ -42,23 +42,17 @@ public:
     void setMemoryStatus(const QString &text) override;
     void EnableLabels(const QString &containerName) override;
     void setAllTabsEnabled(bool enabled) override;
-    void setTabShown(int index, bool shown) override;
+    void setTabShown(Tab tab, bool shown) override;
     void selectUnitOption(int index) override;
     QString UnitTypeCode() const override { return m_unitTypeCode; }
-    void setUnitTypeCode(const QString &code) override { m_unitTypeCode = code; }
+    void setUnitTypeCode(const QString &code) override;
     int ConnectedPort() const override { return m_connectedPort; }
-    void setNamedEnabled(const QStringList &names, bool enabled) override;
-    void setNamedVisible(const QStringList &names, bool visible) override
-    {
-        for (const QString &name : names)
-            if (auto *w = findChild<QWidget *>(name))
-                w->setVisible(visible);
-    }
-    void clearTabFields(int tab) override
-    {
-        if (Page *p = page(tab))
-            p->clearFields();
-    }
+    int connectionNumber() const override { return m_connectionNumber; }
+    void setFramesEnabled(const QStringList &frameNames, bool enabled) override;
+    void setResetEthernetEnabled(bool enabled) override;
+    void setHelpEnabled(bool enabled) override;
+    void clearPage(Tab tab) override { page(tab)->clearFields(); }
+    void networkReadCompleted() override;
 
     // Handlers, public so that other windows and the tests can run them.
     void cmdConnect_Click();
@@ -75,7 +69,7 @@ public:
     // Empties the fields of every page.
     void clearPageFields();
 
-    Page *page(int tab) const { return m_pages.value(tab); }
+    Page *page(Tab tab) const { return m_pages.all.at(static_cast<int>(tab)); }
     QTabWidget *tabs() const { return m_tabs; }
     QTimer *pollTimer() const { return m_timGetResponse; }
     QTimer *disconnectTimer() const { return m_timDisconnect; }
@@ -101,12 +95,14 @@ private:
     void setStateCaption(const QString &text, const QColor &colour);
     void setButtonFace(QPushButton *button, std::optional<QColor> colour);
     void setCurrentTabQuietly(int index);
+    // Frames and focus boxes the pages name; a name that does not resolve is
+    // reported as a fault of the page.
     template <typename T> T *named(const QString &name) const;
     void showReply(const QByteArray &frame);
 
     Prompts &m_prompts;
     UnitLink *m_link;
-    QList<Page *> m_pages;
+    Pages m_pages;
 
     QGroupBox *fraIPAddress = nullptr;
     QLineEdit *txtCurrentIPAddress = nullptr;
@@ -120,6 +116,9 @@ private:
     QPushButton *cmdResetEthernet = nullptr;
     QPushButton *cmdHelp = nullptr;
     frmHelp *m_frmHelp = nullptr;
+    QGroupBox *fraMemoryBlock = nullptr;
+    QGroupBox *fraCommandSent = nullptr;
+    QGroupBox *fraResponse = nullptr;
     QLabel *lblMemoryBlock = nullptr;
     QLabel *lblVersion = nullptr;
     QLabel *lblNotLoggedIn = nullptr;
@@ -138,6 +137,7 @@ private:
     bool m_readButtonArmed = false;
     bool m_inErrorWait = false;
     int m_connectedPort = 0;
+    int m_connectionNumber = 0;
     QString m_unitTypeCode;
     QColor m_stateColour;
 };

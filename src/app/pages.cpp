@@ -3,12 +3,14 @@
 #include "app/emptypage.h"
 #include "settings/networkpage.h"
 
-QList<Page *> createPages(PageHost &host)
+Pages createPages(PageHost &host)
 {
-    return {
-        new NetworkPage(host),
-        new EmptyPage(host, QStringLiteral("TCP Port Privileges")),
-        new EmptyPage(host, QStringLiteral("Web Browser Security")),
+    Pages pages;
+    pages.network = new NetworkPage(host);
+    pages.all = {
+        pages.network,
+        new EmptyPage(host, QStringLiteral("TCP Port Privileges"), {QStringLiteral("fraTcpControlSettings")}),
+        new EmptyPage(host, QStringLiteral("Web Browser Security"), {QStringLiteral("fraSecuritySettings")}),
         new EmptyPage(host, QStringLiteral("Channel Names")),
         new EmptyPage(host, QStringLiteral("Macro Triggers")),
         new EmptyPage(host, QStringLiteral("1-Wire Settings")),
@@ -16,4 +18,5 @@ QList<Page *> createPages(PageHost &host)
         new EmptyPage(host, QStringLiteral("Firmware Versions")),
         new EmptyPage(host, QStringLiteral("Invisible Storage")),
     };
+    return pages;
 }

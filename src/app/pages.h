@@ -2,8 +2,16 @@
 
 #include <QList>
 
+class NetworkPage;
 class Page;
 class PageHost;
 
-// The nine pages of the main window, in tab order.
-QList<Page *> createPages(PageHost &host);
+struct Pages
+{
+    QList<Page *> all; // the nine pages, in tab order
+    // The page whose read the connection arms and whose control ports name
+    // the connection.
+    NetworkPage *network = nullptr;
+};
+
+Pages createPages(PageHost &host);

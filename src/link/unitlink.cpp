@@ -404,9 +404,13 @@ void UnitLink::onDisconnected()
 void UnitLink::SendCommand(QByteArray &payload)
 {
     CommandOK = 0;
+    m_lastResult = SendResult::NotSent;
     const QByteArray raw = payload;
     frame::AddChecksumAndEscape(payload);
-    if (m_busy || !isConnected() || !beginCommand(raw))
+    if (m_busy || !isConnected())
+        return;
+    m_lastResult = SendResult::LinkDown;
+    if (!beginCommand(raw))
         return;
     m_sentFrame = frame::wrap(payload);
     const QByteArray head = frame::head(raw);
@@ -423,11 +427,15 @@ void UnitLink::SendCommand(QByteArray &payload)
             send = false;
         }
         const Outcome outcome = nextReply();
-        if (outcome == Outcome::Timeout)
+        if (outcome == Outcome::Timeout) {
+            m_lastResult = SendResult::TimedOut;
             showTimedOutPartial();
+        }
         if (outcome != Outcome::Frame)
             break;
+        m_lastResult = SendResult::Refused;
         if (isDenial(m_reply, raw)) {
+            m_lastResult = SendResult::Denied;
             payOwn();
             m_prompts->message(QStringLiteral("Denied due to privilege settings"), QStringLiteral("Privileges"));
             break;
@@ -476,8 +484,12 @@ void UnitLink::SendCommand(QByteArray &payload)
         m_timeout->stop();
         send = true;
     }
-    if (CommandOK)
+    if (CommandOK) {
+        m_lastResult = SendResult::Accepted;
         m_collapsed = collapseReply(m_reply);
+    } else if (!isConnected()) {
+        m_lastResult = SendResult::LinkDown;
+    }
     endCommand();
 }
 
@@ -485,7 +497,11 @@ bool UnitLink::SendCommandNoRetry(QByteArray &payload)
 {
     const QByteArray raw = payload;
     frame::AddChecksumAndEscape(payload);
-    if (m_busy || !isConnected() || !beginCommand(raw))
+    m_lastResult = SendResult::NotSent;
+    if (m_busy || !isConnected())
+        return false;
+    m_lastResult = SendResult::LinkDown;
+    if (!beginCommand(raw))
         return false;
     m_sentFrame = frame::wrap(payload);
     armTimeout();
@@ -496,9 +512,12 @@ bool UnitLink::SendCommandNoRetry(QByteArray &payload)
         emit waitStarted(false);
         outcome = waitForReply();
     }
-    if (outcome == Outcome::Timeout)
+    if (outcome == Outcome::Timeout) {
+        m_lastResult = SendResult::TimedOut;
         showTimedOutPartial();
+    }
     if (outcome == Outcome::Frame) {
+        m_lastResult = SendResult::Accepted;
         payOwn();
         m_collapsed = collapseReply(m_reply);
     }

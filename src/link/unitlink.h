@@ -62,6 +62,10 @@ public:
     // returns the frame sent, or nothing when it could not be sent.
     std::optional<QByteArray> sendResetEthernet();
 
+    // How the last command ended; CommandOK is 1 exactly when Accepted.
+    enum class SendResult { Accepted, NotSent, TimedOut, Denied, Refused, LinkDown };
+    SendResult lastResult() const { return m_lastResult; }
+
     int CommandOK = 0;
     int commandOK() const { return CommandOK; }
     const QByteArray &sentFrame() const { return m_sentFrame; }
@@ -142,6 +146,7 @@ private:
     int m_timeoutMs = kDefaultTimeoutMs;
     int m_latched = -1;
     bool m_busy = false;
+    SendResult m_lastResult = SendResult::NotSent;
     QByteArray m_sentFrame;
     QByteArray m_reply;
     QByteArray m_collapsed;

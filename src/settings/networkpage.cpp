@@ -7,6 +7,7 @@
 #include "ui/pagehost.h"
 #include "link/prompts.h"
 #include "ui/selectall.h"
+#include "ui/transaction.h"
 #include "link/unitlink.h"
 
 #include <algorithm>
@@ -23,12 +24,6 @@ using netcfg::Processor;
 
 namespace {
 
-// Tabs whose fields the read blanks besides this page's.
-constexpr int kChannelNamesTab = 3;
-constexpr int kMacroTriggersTab = 4;
-constexpr int kChangeoverTab = 6;
-constexpr int kFirmwareTab = 7;
-
 constexpr int kIp = 0;
 constexpr int kSecondaryDns = 4;
 
@@ -37,8 +32,6 @@ constexpr int kNetbiosTyped = 15;
 constexpr int kTimeoutTyped = 4;
 constexpr int kAttackTyped = 3;
 
-const QStringList kBackupInletItems = {QStringLiteral("lblBackup"), QStringLiteral("txtBackupUpper"),
-                                       QStringLiteral("txtBackupLower")};
 
 // The frames of the page that the read opens and the write locks, in order,
 // with the two frames of the other settings tabs that go with them.
@@ -164,6 +157,12 @@ void NetworkPage::onDisconnect()
 {
     // The prefix belongs to the unit that was read; it must never reach another.
     m_unitIdPrefix.clear();
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             cmdReadNetworkSettings, cmdWriteNetworkSettings, fraFixedIPSettings, fraNetworkSettings, fraTCPports,
+             fraARP, fraSnmpSettings, fraArmButtons, fraMiscOptions, fraOledTimeout, fraUnitID, cmdUnitID,
+             lblObtainIPAddress, lblNetBiosName, lblUnitLocation, lblUnitName, lblOledTimeoutText,
+             lblArmButtonsEnable, lblUnitID, lblIPonOLED})
+        w->setEnabled(false);
 }
 
 // ---- Field rules ------------------------------------------------------------
@@ -290,11 +289,6 @@ bool NetworkPage::send(QByteArray payload)
     return link.commandOK() == 1;
 }
 
-bool NetworkPage::stillConnected() const
-{
-    return !host().Disconnected() && host().link().isConnected();
-}
-
 void NetworkPage::cmdReadNetworkSettings_Click()
 {
     UnitLink &link = host().link();
@@ -302,60 +296,68 @@ void NetworkPage::cmdReadNetworkSettings_Click()
     // leave the window locked; after a disconnect there is nothing to open.
     if (host().Disconnected() || link.isBusy())
         return;
-    cmdWriteNetworkSettings->setEnabled(false);
-    host().setNamedEnabled({QStringLiteral("cmdResetEthernet"), QStringLiteral("cmdHelp")}, false);
-    host().setAllTabsEnabled(false);
-    cmdReadNetworkSettings->setEnabled(false);
-
-    // A failed read leaves the window locked until the next connect; so
-    // does a link lost before the read or just after its last reply.
-    if (!link.isConnected() || !readFromUnit() || !stillConnected()) {
-        BusyCursor::restore();
+    // With the link already gone the read locks the window and opens nothing
+    // again: the disconnect that follows resets it.
+    if (!link.isConnected()) {
+        lockForRead();
         return;
     }
-    finishRead();
-    BusyCursor::restore();
-}
-
-bool NetworkPage::readFromUnit()
-{
-    UnitLink &link = host().link();
-    BusyCursor::set();
-    clearFields();
-    // The firmware captions are blanked with this page's fields.
-    host().clearTabFields(kFirmwareTab);
-    host().clearTabFields(kChannelNamesTab);
-    host().clearTabFields(kMacroTriggersTab);
 
     netcfg::NetworkBlocks blocks;
     netcfg::NetworkSettings s;
-    while (const std::optional<netcfg::ReadStep> step = netcfg::nextReadStep(blocks)) {
-        host().setMemoryStatus(netcfg::readProgressText(*step));
+    std::optional<netcfg::ReadStep> step;
+    bool typeRead = false;
+    const Plan plan = [&](int) -> std::optional<Command> {
+        if (typeRead)
+            return std::nullopt;
+        step = netcfg::nextReadStep(blocks);
+        if (!step) {
+            typeRead = true;
+            return Command{netcfg::kReadingUnitTypeText, netcfg::readUnitTypePayload(link.DisplayAddress)};
+        }
         // Built anew for each block: the unit ID read first may move the addresses.
         const quint8 processor =
             step->processor == Processor::Relay ? static_cast<quint8>(link.RelayAddress) : link.DisplayAddress;
-        const QByteArray payload = netcfg::readMemoryPayload(processor, step->address, step->count);
-        if (!send(payload))
-            return false;
-        const std::optional<QByteArray> data = link.replyData(static_cast<int>(payload.size()), step->count);
-        if (!data)
-            return false;
-        blocks.store(*step, *data);
+        return Command{netcfg::readProgressText(*step), netcfg::readMemoryPayload(processor, step->address, step->count),
+                       step->count};
+    };
+    const ReplyHandler onReply = [&](int, const QByteArray &data) {
+        if (!step) {
+            const std::optional<QString> type = netcfg::decodeUnitTypeCode(link.collapsedReply());
+            if (type)
+                host().setUnitTypeCode(*type);
+            return type.has_value();
+        }
+        blocks.store(*step, data);
         netcfg::applyBlock(s, blocks, step->processor, step->address);
         showBlock(blocks, s, *step);
         if (step->processor == Processor::Display && step->address == netcfg::kWebPasswordBlock2)
             host().CheckPassword();
-    }
+        return true;
+    };
+    // A failed read leaves the window locked until the next connect.
+    runTransaction(host(), plan, onReply,
+                   {[this] {
+                        lockForRead();
+                        clearFields();
+                        // The firmware captions are blanked with this page's fields.
+                        host().clearPage(Tab::FirmwareVersions);
+                        host().clearPage(Tab::ChannelNames);
+                        host().clearPage(Tab::MacroTriggers);
+                    },
+                    [this](const Outcome &outcome) {
+                        if (outcome.completed())
+                            finishRead();
+                    }});
+}
 
-    host().setMemoryStatus(netcfg::kReadingUnitTypeText);
-    if (!send(netcfg::readUnitTypePayload(link.DisplayAddress)))
-        return false;
-    const std::optional<QString> type = netcfg::decodeUnitTypeCode(link.collapsedReply());
-    if (!type)
-        return false;
-    host().setUnitTypeCode(*type);
-    host().setMemoryStatus(netcfg::kReadCompleteText);
-    return true;
+void NetworkPage::lockForRead()
+{
+    cmdWriteNetworkSettings->setEnabled(false);
+    host().setResetEthernetEnabled(false);
+    host().setHelpEnabled(false);
+    host().setAllTabsEnabled(false);
+    cmdReadNetworkSettings->setEnabled(false);
 }
 
 // Puts one block's fields into the boxes in the order the unit's blocks
@@ -436,18 +438,18 @@ void NetworkPage::showBlock(const netcfg::NetworkBlocks &blocks, const netcfg::N
 
 void NetworkPage::finishRead()
 {
+    host().setMemoryStatus(netcfg::kReadCompleteText);
     const bool loggedIn = host().LoggedIn();
     if (loggedIn) {
-        host().setNamedEnabled(kReadFrames, true);
+        host().setFramesEnabled(kReadFrames, true);
         cmdWriteNetworkSettings->setEnabled(true);
-        host().setNamedEnabled({QStringLiteral("cmdResetEthernet")}, true);
+        host().setResetEthernetEnabled(true);
         m_ipAddressChanged = false;
         m_tcpPortChanged = false;
         for (QWidget *w : std::initializer_list<QWidget *>{lblObtainIPAddress, fraFixedIPSettings, lblNetBiosName,
                                                            lblUnitLocation, lblUnitName, lblArmButtonsEnable, lblUnitID,
                                                            lblIPonOLED, lblOledTimeoutText})
             w->setEnabled(true);
-        host().setNamedEnabled({QStringLiteral("lblWebSecurityEnable")}, true);
         host().EnableLabels(QStringLiteral("fraTCPports"));
         for (QPushButton *b : cmdChaskeyGen)
             b->setEnabled(true);
@@ -458,21 +460,11 @@ void NetworkPage::finishRead()
     }
 
     cmdReadNetworkSettings->setEnabled(true);
-    host().setNamedEnabled({QStringLiteral("cmdReadChannelNames"), QStringLiteral("cmdReadMacroTriggers"),
-                            QStringLiteral("cmdHelp")},
-                           true);
+    host().networkReadCompleted();
+    host().setHelpEnabled(true);
     host().setAllTabsEnabled(true);
-
-    const QString type = host().UnitTypeCode();
-    if (type == netcfg::kUnitTypeChangeover) {
-        host().setNamedVisible(kBackupInletItems, true);
-        host().setTabShown(kChangeoverTab, true);
-    } else if (type == netcfg::kUnitTypeTwoInlet) {
-        host().setNamedVisible(kBackupInletItems, true);
-    } else {
-        host().setNamedVisible(kBackupInletItems, false);
-        host().setTabShown(kChangeoverTab, false);
-    }
+    // The two-inlet and changeover items follow the unit type on their own pages.
+    host().setTabShown(Tab::ChangeoverOptions, host().UnitTypeCode() == netcfg::kUnitTypeChangeover);
 
     if (loggedIn) {
         if (chkDHCP->isChecked()) {
@@ -537,46 +529,38 @@ void NetworkPage::cmdWriteNetworkSettings_Click()
         return;
     }
 
-    lockForWrite();
-    BusyCursor::set();
-    bool written = true;
-    for (const netcfg::WriteStep &step : netcfg::networkWritePlan(s)) {
-        host().setMemoryStatus(netcfg::writeProgressText(step));
-        if (!send(netcfg::writeMemoryPayload(link.DisplayAddress, step.address, step.data))) {
-            written = false;
-            break;
-        }
-    }
-    finishWrite(written);
+    QList<Command> commands;
+    for (const netcfg::WriteStep &step : netcfg::networkWritePlan(s))
+        commands.append({netcfg::writeProgressText(step),
+                         netcfg::writeMemoryPayload(link.DisplayAddress, step.address, step.data)});
+    runTransaction(host(), planOf(commands), {},
+                   {[this] { lockForWrite(); }, [this](const Outcome &outcome) { finishWrite(outcome.completed()); }});
 }
 
 void NetworkPage::lockForWrite()
 {
-    host().setNamedEnabled(kWriteFrames, false);
+    host().setFramesEnabled(kWriteFrames, false);
     for (QPushButton *b : {cmdUnitID, cmdReadNetworkSettings, cmdWriteNetworkSettings})
         b->setEnabled(false);
-    host().setNamedEnabled({QStringLiteral("cmdResetEthernet"), QStringLiteral("cmdHelp")}, false);
+    host().setResetEthernetEnabled(false);
+    host().setHelpEnabled(false);
     host().setAllTabsEnabled(false);
 }
 
+// Runs only while the connection the write began on is still up.
 void NetworkPage::finishWrite(bool written)
 {
-    // A disconnect during the write has locked the window for good: leave it so.
-    const bool connected = stillConnected();
     if (written) {
         host().setMemoryStatus(netcfg::kWriteCompleteText);
-        if (host().LoggedIn() && connected) {
-            host().setNamedEnabled(kWriteFrames, true);
+        if (host().LoggedIn()) {
+            host().setFramesEnabled(kWriteFrames, true);
             cmdWriteNetworkSettings->setEnabled(true);
-            host().setNamedEnabled({QStringLiteral("cmdResetEthernet")}, true);
+            host().setResetEthernetEnabled(true);
         }
     }
-    BusyCursor::restore();
-    if (connected) {
-        cmdReadNetworkSettings->setEnabled(true);
-        host().setNamedEnabled({QStringLiteral("cmdHelp")}, true);
-        host().setAllTabsEnabled(true);
-    }
+    cmdReadNetworkSettings->setEnabled(true);
+    host().setHelpEnabled(true);
+    host().setAllTabsEnabled(true);
 }
 
 void NetworkPage::cmdUnitID_Click()
@@ -593,4 +577,28 @@ void NetworkPage::cmdUnitID_Click()
         return;
     host().setMemoryStatus(netcfg::kWritingUnitIDText);
     send(*payload);
+}
+
+// ---- The window's calls ---------------------------------------------------------
+
+QString NetworkPage::controlPortText(int index) const
+{
+    return txtTcpControlPort.at(static_cast<size_t>(index))->text();
+}
+
+void NetworkPage::armRead()
+{
+    cmdReadNetworkSettings->setEnabled(true);
+}
+
+void NetworkPage::lockReadAndWrite()
+{
+    cmdReadNetworkSettings->setEnabled(false);
+    cmdWriteNetworkSettings->setEnabled(false);
+}
+
+void NetworkPage::labelsDisabled()
+{
+    for (QPushButton *b : cmdChaskeyGen)
+        b->setEnabled(false);
 }

@@ -35,6 +35,14 @@ public:
     void cmdUnitID_Click();
     void cmdChaskeyGen_Click(int index);
 
+    // The window's calls: the poll tick arms the read once per connection
+    // and locks read and write while the socket is not connected; the
+    // connection's caption compares its port with the control ports.
+    void armRead();
+    void lockReadAndWrite();
+    QString controlPortText(int index) const;
+    void labelsDisabled() override;
+
     // The reminder flags: raised by edits of the unit's address and of the
     // control ports, cleared by their reminders and by a completed read.
     bool IPAddressChanged() const { return m_ipAddressChanged; }
@@ -76,7 +84,7 @@ private:
     void txtUnitID_Change();
 
     // Read.
-    bool readFromUnit();
+    void lockForRead();
     void showBlock(const netcfg::NetworkBlocks &blocks, const netcfg::NetworkSettings &s,
                    const netcfg::ReadStep &step);
     void finishRead();
@@ -86,9 +94,6 @@ private:
 
     // Sends one payload; true when the unit accepted it.
     bool send(QByteArray payload);
-    // False once the link has gone or the window has been disconnected:
-    // then nothing that the disconnect locked may be enabled again.
-    bool stillConnected() const;
 
     bool m_ipAddressChanged = false;
     bool m_tcpPortChanged = false;

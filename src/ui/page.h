@@ -5,9 +5,9 @@
 
 class PageHost;
 
-// One tab of the main window. A page knows its own controls: the window asks
-// it which frames a tab change may enable, and tells it to clear its fields
-// and forget the unit when the connection ends.
+// One tab of the main window. A page owns its controls: it locks and clears
+// them on disconnect, tells the window which of its frames a tab change may
+// enable, and follows the unit type and the network read.
 class Page : public QWidget
 {
     Q_OBJECT
@@ -16,8 +16,9 @@ public:
 
     virtual QString tabCaption() const = 0;
 
-    // Frames (by object name) that a change to this tab enables, in order,
-    // when the page may be edited now; empty when it may not.
+    // Frames (by object name, anywhere in the window) that a change to this
+    // tab enables, in order, when the page may be edited now; empty when it
+    // may not.
     virtual QStringList framesToEnable() const { return {}; }
     // The box that takes the focus after those frames are enabled.
     virtual QString focusOnTabChange() const { return {}; }
@@ -28,6 +29,12 @@ public:
     virtual void onDisconnect() {}
     // Stops any polling the page runs (every tab change and disconnect).
     virtual void stopLiveUpdates() {}
+    // The window has disabled every label; a page disables what goes with them.
+    virtual void labelsDisabled() {}
+    // A network read has ended well (see PageHost::networkReadCompleted).
+    virtual void networkReadCompleted() {}
+    // The unit type has been set by a network read.
+    virtual void unitTypeChanged(const QString &) {}
 
 protected:
     PageHost &host() const { return m_host; }

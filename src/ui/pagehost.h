@@ -6,7 +6,22 @@
 class Prompts;
 class UnitLink;
 
-// What a settings page needs of the main window that holds it.
+// The tabs of the main window, in their order.
+enum class Tab {
+    NetworkSettings = 0,
+    TcpPortPrivileges,
+    WebBrowserSecurity,
+    ChannelNames,
+    MacroTriggers,
+    OneWireSettings,
+    ChangeoverOptions,
+    FirmwareVersions,
+    InvisibleStorage,
+};
+constexpr int kTabCount = 9;
+
+// What a page needs of the main window that holds it. Pages never name
+// another page's controls: what crosses pages goes through these calls.
 class PageHost
 {
 public:
@@ -23,26 +38,36 @@ public:
     virtual bool Disconnected() const = 0;
     // The window has been disconnected since its last connect.
     virtual bool DisconnectDone() const = 0;
+    // Counts the connects, so a transaction can tell that the connection it
+    // began on has ended even when a new one has started since.
+    virtual int connectionNumber() const = 0;
 
     // The Memory Read/Write Status line.
     virtual void setMemoryStatus(const QString &text) = 0;
+    // Enables the labels whose own container has this name.
     virtual void EnableLabels(const QString &containerName) = 0;
 
     // Every tab at once, as a transaction locks and unlocks the window.
     virtual void setAllTabsEnabled(bool enabled) = 0;
-    virtual void setTabShown(int index, bool shown) = 0;
+    virtual void setTabShown(Tab tab, bool shown) = 0;
     // Selects a Relay ID option from code, running its handler.
     virtual void selectUnitOption(int index) = 0;
+    // Frames by name, wherever they lie in the window: the network read and
+    // write open and lock the privilege and security frames with their own.
+    virtual void setFramesEnabled(const QStringList &frameNames, bool enabled) = 0;
+    // The window's own buttons beside the pages.
+    virtual void setResetEthernetEnabled(bool enabled) = 0;
+    virtual void setHelpEnabled(bool enabled) = 0;
 
-    // Controls of the window or of other pages, by object name; names that
-    // do not exist (yet) are skipped.
-    virtual void setNamedEnabled(const QStringList &names, bool enabled) = 0;
-    virtual void setNamedVisible(const QStringList &names, bool visible) = 0;
     // Empties the fields of the page on that tab.
-    virtual void clearTabFields(int tab) = 0;
+    virtual void clearPage(Tab tab) = 0;
+    // A network read has ended well: every page may offer its own read.
+    virtual void networkReadCompleted() = 0;
 
-    // The unit type found by the settings read: "", "630" or "JXV".
+    // The unit type found by the settings read: "", "630" or "JXV". Setting
+    // it tells every page, which show or hide their items for it.
     virtual QString UnitTypeCode() const = 0;
     virtual void setUnitTypeCode(const QString &code) = 0;
+    // 1, 2 or 3 when the connection's port is control port A, B or C; else 0.
     virtual int ConnectedPort() const = 0;
 };

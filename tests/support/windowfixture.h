@@ -5,6 +5,7 @@
 #include "sim/simulatedunit.h"
 #include "support/recordingprompts.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <memory>
 
@@ -19,6 +20,8 @@ struct WindowFixture
     // False when the unit cannot listen or the window is never shown.
     bool openWindow()
     {
+        // A page that names a control nobody has is a fault, not a skip.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("no control named")));
         sim = makeSimulatedUnit();
         if (!sim->listen())
             return false;

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class PageHost;
+class UnitLink;
+
+// One command of a transaction with the unit.
+struct Command
+{
+    QString progress;    // shown before the command is sent; empty leaves the line
+    QByteArray payload;  // not yet escaped
+    int replyBytes = 0;  // data bytes the reply must hold
+    bool noRetry = false; // sent once; any reply frame is taken
+};
+
+// How a transaction ended. `step` is the index of the command it stopped at.
+struct Outcome
+{
+    enum Kind {
+        Completed,
+        NotStarted, // no connection, or another command waits: nothing was sent or locked
+        Refused,    // denied, corrupted, or a reply too short or not fit for its data
+        TimedOut,
+        LinkLost,   // the connection ended on the way: nothing is unlocked again
+    };
+    Kind kind = NotStarted;
+    int step = -1;
+
+    bool completed() const { return kind == Completed; }
+    bool operator==(const Outcome &) const = default;
+};
+
+// The command at `index` (from 0), asked for once the replies before it were
+// handled, so a command may depend on them; nothing ends the plan.
+using Plan = std::function<std::optional<Command>(int index)>;
+// Takes the bounds-checked data of a reply; false refuses it and stops.
+using ReplyHandler = std::function<bool(int index, const QByteArray &data)>;
+
+struct Locking
+{
+    std::function<void()> lock;                    // as the transaction starts
+    std::function<void(const Outcome &)> unlock;   // at its end, unless the link was lost
+};
+
+// Walks a plan through the link: locks, shows the busy cursor and each
+// progress line, stops at the first command that fails, and never unlocks
+// after the connection was lost on the way.
+Outcome runTransaction(UnitLink &link, const std::function<void(const QString &)> &showProgress,
+                       const Plan &plan, const ReplyHandler &onReply, const Locking &locking);
+
+// The same for a page: progress on the Memory Read/Write Status line, and the
+// window's own disconnect counts as a lost link.
+Outcome runTransaction(PageHost &host, const Plan &plan, const ReplyHandler &onReply, const Locking &locking);
+
+// A plan of fixed commands.
+Plan planOf(QList<Command> commands);

@@ -1,0 +1,122 @@
+// The transaction runner against the simulated unit: how a plan ends, and
+// what it locks and unlocks on the way.
+#include "link/memory.h"
+#include "link/unitlink.h"
+#include "sim/handlers.h"
+#include "sim/simulatedunit.h"
+#include "support/recordingprompts.h"
+#include "support/watchdog.h"
+#include "ui/busycursor.h"
+#include "ui/transaction.h"
+
+#include <QApplication>
+#include <QTest>
+
+using Fault = SimulatedUnit::Fault;
+using FaultKind = SimulatedUnit::FaultKind;
+
+Q_DECLARE_METATYPE(Outcome)
+
+namespace {
+
+enum class Trouble { None, Deny, Silence, Close, ShortReply, RefusedData, NotConnected };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Trouble)
+
+class TestTransaction : public QObject
+{
+    Q_OBJECT
+private slots:
+    void outcomes_data();
+    void outcomes();
+};
+
+void TestTransaction::outcomes_data()
+{
+    QTest::addColumn<Trouble>("trouble");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<bool>("unlocked");
+    QTest::addColumn<int>("handled"); // replies handed to the page
+    QTest::newRow("completed") << Trouble::None << Outcome{Outcome::Completed, -1} << 3 << true << 3;
+    QTest::newRow("denied at the second command") << Trouble::Deny << Outcome{Outcome::Refused, 1} << 2 << true << 1;
+    QTest::newRow("time-out at the second command")
+        << Trouble::Silence << Outcome{Outcome::TimedOut, 1} << 2 << true << 1;
+    QTest::newRow("link lost at the second command")
+        << Trouble::Close << Outcome{Outcome::LinkLost, 1} << 2 << false << 1;
+    QTest::newRow("reply too short for its data")
+        << Trouble::ShortReply << Outcome{Outcome::Refused, 1} << 2 << true << 1;
+    QTest::newRow("reply data refused by the page")
+        << Trouble::RefusedData << Outcome{Outcome::Refused, 1} << 2 << true << 2;
+    QTest::newRow("not connected") << Trouble::NotConnected << Outcome{Outcome::NotStarted, -1} << 0 << false << 0;
+}
+
+void TestTransaction::outcomes()
+{
+    QFETCH(Trouble, trouble);
+    QFETCH(Outcome, outcome);
+    QFETCH(int, sent);
+    QFETCH(bool, unlocked);
+    QFETCH(int, handled);
+    Watchdog dog(10000, "a transaction never ended");
+    auto sim = makeSimulatedUnit();
+    QVERIFY(sim->listen());
+    RecordingPrompts prompts;
+    UnitLink link(&prompts);
+    link.setTimeoutSource([] { return QStringLiteral("0.3"); });
+    if (trouble != Trouble::NotConnected) {
+        link.connectToUnit(QStringLiteral("127.0.0.1"), QString::number(sim->port()));
+        QTRY_VERIFY(link.isConnected());
+    }
+    // The second command meets the trouble.
+    QObject::connect(sim.get(), &SimulatedUnit::requestReceived, sim.get(), [&](const QByteArray &) {
+        if (sim->received().size() != 2)
+            return;
+        if (trouble == Trouble::Deny)
+            sim->addFault({FaultKind::Deny});
+        else if (trouble == Trouble::Silence)
+            sim->addFault({FaultKind::Silence});
+        else if (trouble == Trouble::Close)
+            sim->addFault({FaultKind::Close});
+    });
+
+    QStringList progress;
+    QList<QByteArray> data;
+    int locks = 0;
+    QList<Outcome> unlocks;
+    const Plan plan = [&](int i) -> std::optional<Command> {
+        if (i >= 3)
+            return std::nullopt;
+        const int count = (trouble == Trouble::ShortReply && i == 1) ? 17 : 4;
+        // The short-reply case asks for more data than a 4-byte read brings.
+        return Command{QStringLiteral("step %1").arg(i), memory::readMemoryPayload(251, quint16(0x20 + 4 * i), 4),
+                       count};
+    };
+    const Outcome result = runTransaction(
+        link, [&](const QString &text) { progress.append(text); }, plan,
+        [&](int i, const QByteArray &d) {
+            data.append(d);
+            return !(trouble == Trouble::RefusedData && i == 1);
+        },
+        {[&] {
+             ++locks;
+             QVERIFY(!BusyCursor::isSet());
+         },
+         [&](const Outcome &o) {
+             unlocks.append(o);
+             QVERIFY(BusyCursor::isSet() == false);
+         }});
+
+    QCOMPARE(result, outcome);
+    QTRY_COMPARE(sim->received().size(), sent);
+    QCOMPARE(locks, trouble == Trouble::NotConnected ? 0 : 1);
+    QCOMPARE(unlocks, unlocked ? QList<Outcome>{outcome} : QList<Outcome>{});
+    QVERIFY(!BusyCursor::isSet());
+    QCOMPARE(progress.size(), sent);
+    QCOMPARE(data.size(), handled);
+}
+
+QTEST_MAIN(TestTransaction)
+#include "tst_transaction.moc"
