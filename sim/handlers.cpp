@@ -1,6 +1,7 @@
 #include "sim/handlers.h"
 
 #include "sim/networkhandlers.h"
+#include "sim/statushandlers.h"
 #include "sim/simulatedunit.h"
 
 namespace {
@@ -58,6 +59,7 @@ void installStandardHandlers(SimulatedUnit &unit)
     unit.setHandler(kWriteMemory, writeMemory);
     unit.setHandler(kResetEthernetProcessor, resetEthernetProcessor);
     installNetworkHandlers(unit);
+    installStatusHandlers(unit);
 }
 
 std::unique_ptr<SimulatedUnit> makeSimulatedUnit()

@@ -2,6 +2,7 @@
 #include "link/frameassembler.h"
 #include "link/framecodec.h"
 #include "link/hexhelpers.h"
+#include "link/statusrecord.h"
 #include "link/unitlink.h"
 #include "link/waits.h"
 #include "support/bytes.h"
@@ -37,6 +38,7 @@ private slots:
     void normalizeAndParse();
     void ansiRoundTrip();
     void waitServesEvents();
+    void statusRecord();
 };
 
 void TestLink::escapeAndChecksum_data()
@@ -308,6 +310,19 @@ void TestLink::waitServesEvents()
     WaitMilliseconds(300);
     QVERIFY(inner >= 600);
     QVERIFY(clock.elapsed() >= 600);
+}
+
+void TestLink::statusRecord()
+{
+    const auto r = StatusRecord::decode(hex("80 05 00 00 03 C0 01 00 42 00 00 00 00"));
+    QVERIFY(r.has_value());
+    QCOMPARE(r->wordA, quint16(0x8005));
+    QCOMPARE(r->wordB, quint16(0x0003));
+    QCOMPARE(r->wordC, quint16(0xC001));
+    QVERIFY(r->mainPresent() && r->backupPresent());
+    QCOMPARE(r->macroLine, quint8(0x42));
+    QCOMPARE(r->encode(), hex("80 05 00 00 03 C0 01 00 42 00 00 00 00"));
+    QVERIFY(!StatusRecord::decode(hex("80 05 00 00 03 C0 01 00 42 00 00 00")).has_value());
 }
 
 QTEST_GUILESS_MAIN(TestLink)
