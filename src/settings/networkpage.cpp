@@ -60,6 +60,72 @@ bool isRed(const QWidget *w, QPalette::ColorRole role)
     return w->palette().color(QPalette::Active, role) == StateColour::Red;
 }
 
+using Settings = netcfg::NetworkSettings;
+
+} // namespace
+
+// The page's boxes, the settings they show and the block a read fills them
+// from: showing, collecting and clearing all walk these lists. The community
+// (shown once its second block is in) and the ARP list are handled apart.
+const NetworkPage::TextBinding NetworkPage::kTextBindings[] = {
+    {"txtUnitID", Processor::Relay, netcfg::kUnitIDRecord, [](Settings &s) -> QString & { return s.unitId; }},
+    {"txtIPAddress", Processor::Display, netcfg::kAddressBlock, [](Settings &s) -> QString & { return s.ipAddress; }},
+    {"txtSubnetMask", Processor::Display, netcfg::kAddressBlock, [](Settings &s) -> QString & { return s.subnetMask; }},
+    {"txtDefaultGateway", Processor::Display, netcfg::kAddressBlock,
+     [](Settings &s) -> QString & { return s.defaultGateway; }},
+    {"txtPrimaryDNS", Processor::Display, netcfg::kAddressBlock, [](Settings &s) -> QString & { return s.primaryDns; }},
+    {"txtSecondaryDNS", Processor::Display, netcfg::kNetworkOptionsBlock,
+     [](Settings &s) -> QString & { return s.secondaryDns; }},
+    {"txtTimeServerIP", Processor::Display, netcfg::kNetworkOptionsBlock,
+     [](Settings &s) -> QString & { return s.timeServerIp; }},
+    {"txtTcpControlPort_0", Processor::Display, netcfg::kNetworkOptionsBlock,
+     [](Settings &s) -> QString & { return s.tcpControlPort[0]; }},
+    {"txtTcpControlPort_1", Processor::Display, netcfg::kNetworkOptionsBlock,
+     [](Settings &s) -> QString & { return s.tcpControlPort[1]; }},
+    {"txtTcpControlPort_2", Processor::Display, netcfg::kNetworkOptionsBlock,
+     [](Settings &s) -> QString & { return s.tcpControlPort[2]; }},
+    {"txtOledTimeout", Processor::Display, netcfg::kNetworkOptionsBlock,
+     [](Settings &s) -> QString & { return s.oledTimeout; }},
+    {"txtNetbiosName", Processor::Display, netcfg::kNetbiosNameBlock,
+     [](Settings &s) -> QString & { return s.netbiosName; }},
+    {"txtUnitLocation", Processor::Display, netcfg::kUnitLocationBlock,
+     [](Settings &s) -> QString & { return s.unitLocation; }},
+    {"txtUnitName", Processor::Display, netcfg::kUnitNameBlock, [](Settings &s) -> QString & { return s.unitName; }},
+    {"txtForceDisconnect", Processor::Display, netcfg::kPortOptionsBlock,
+     [](Settings &s) -> QString & { return s.tcpTimeout; }},
+    {"txtAttackLimit_0", Processor::Display, netcfg::kPortOptionsBlock,
+     [](Settings &s) -> QString & { return s.attackLimit[0]; }},
+    {"txtAttackLimit_1", Processor::Display, netcfg::kPortOptionsBlock,
+     [](Settings &s) -> QString & { return s.attackLimit[1]; }},
+    {"txtAttackLimit_2", Processor::Display, netcfg::kPortOptionsBlock,
+     [](Settings &s) -> QString & { return s.attackLimit[2]; }},
+    {"txtKeyCounter_0", Processor::Display, netcfg::kPortOptionsBlock,
+     [](Settings &s) -> QString & { return s.keyCounter[0]; }},
+    {"txtKeyCounter_1", Processor::Display, netcfg::kPortOptionsBlock,
+     [](Settings &s) -> QString & { return s.keyCounter[1]; }},
+    {"txtKeyCounter_2", Processor::Display, netcfg::kPortOptionsBlock,
+     [](Settings &s) -> QString & { return s.keyCounter[2]; }},
+    {"txtSysContact", Processor::Display, netcfg::kSysContactBlock, [](Settings &s) -> QString & { return s.sysContact; }},
+    {"txtChaskey_0", Processor::Display, netcfg::kChaskeyKeyBlock[0], [](Settings &s) -> QString & { return s.chaskey[0]; }},
+    {"txtChaskey_1", Processor::Display, netcfg::kChaskeyKeyBlock[1], [](Settings &s) -> QString & { return s.chaskey[1]; }},
+    {"txtChaskey_2", Processor::Display, netcfg::kChaskeyKeyBlock[2], [](Settings &s) -> QString & { return s.chaskey[2]; }},
+};
+
+const NetworkPage::CheckBinding NetworkPage::kCheckBindings[] = {
+    {"chkDHCP", netcfg::kNetworkOptionsBlock, [](Settings &s) -> bool & { return s.dhcp; }},
+    {"chkTcpControlEnable_0", netcfg::kNetworkOptionsBlock, [](Settings &s) -> bool & { return s.tcpControlEnable[0]; }},
+    {"chkTcpControlEnable_1", netcfg::kNetworkOptionsBlock, [](Settings &s) -> bool & { return s.tcpControlEnable[1]; }},
+    {"chkTcpControlEnable_2", netcfg::kNetworkOptionsBlock, [](Settings &s) -> bool & { return s.tcpControlEnable[2]; }},
+    {"chkArmEnable", netcfg::kNetworkOptionsBlock, [](Settings &s) -> bool & { return s.armEnable; }},
+    {"chkIPonOLED", netcfg::kNetworkOptionsBlock, [](Settings &s) -> bool & { return s.ipOnOled; }},
+    {"chkARP_0", netcfg::kPortOptionsBlock, [](Settings &s) -> bool & { return s.arp[0]; }},
+    {"chkARP_1", netcfg::kPortOptionsBlock, [](Settings &s) -> bool & { return s.arp[1]; }},
+    {"chkARP_2", netcfg::kPortOptionsBlock, [](Settings &s) -> bool & { return s.arp[2]; }},
+    {"chkARPReset", netcfg::kPortOptionsBlock, [](Settings &s) -> bool & { return s.arpReset; }},
+};
+
+namespace {
+
 KeyRule keyRule(KeyFilter filter)
 {
     return [filter](QChar c) { return netcfg::filterKey(filter, c); };
@@ -135,21 +201,12 @@ QStringList NetworkPage::framesToEnable() const
 
 void NetworkPage::clearFields()
 {
-    for (QLineEdit *box : {addressBox[2], addressBox[kIp], txtNetbiosName, addressBox[3], addressBox[kSecondaryDns],
-                           addressBox[1], txtTcpControlPort[0], txtTcpControlPort[1], txtTcpControlPort[2],
-                           txtTimeServerIP, txtUnitLocation, txtUnitName, txtOledTimeout, txtUnitID, txtCommunity,
-                           txtSysContact})
-        box->clear();
-    for (int i = 0; i < 3; ++i) {
-        txtChaskey[i]->clear();
-        txtAttackLimit[i]->clear();
-        txtKeyCounter[i]->clear();
-    }
-    txtForceDisconnect->clear();
-    for (QCheckBox *box : {chkDHCP, chkTcpControlEnable[0], chkTcpControlEnable[1], chkTcpControlEnable[2],
-                           chkTimeServerEnable, chkArmEnable, chkIPonOLED, chkARP[0], chkARP[1], chkARP[2],
-                           chkARPReset})
-        box->setChecked(false);
+    for (const TextBinding &b : kTextBindings)
+        textBox(b)->clear();
+    txtCommunity->clear();
+    for (const CheckBinding &b : kCheckBindings)
+        checkBox(b)->setChecked(false);
+    chkTimeServerEnable->setChecked(false);
     cmbARPtime->setCurrentIndex(-1);
 }
 
@@ -360,64 +417,34 @@ void NetworkPage::lockForRead()
     cmdReadNetworkSettings->setEnabled(false);
 }
 
-// Puts one block's fields into the boxes in the order the unit's blocks
-// have always been shown; each box's handler runs as it changes.
-void NetworkPage::showBlock(const netcfg::NetworkBlocks &blocks, const netcfg::NetworkSettings &s,
+// Puts one block's fields into the boxes; each box's handler runs as it
+// changes. A read starts from cleared boxes, so a check box is only ticked.
+void NetworkPage::showBlock(const netcfg::NetworkBlocks &blocks, netcfg::NetworkSettings &s,
                             const netcfg::ReadStep &step)
 {
+    for (const TextBinding &b : kTextBindings)
+        if (b.processor == step.processor && b.block == step.address)
+            textBox(b)->setText(b.field(s));
+    for (const CheckBinding &b : kCheckBindings)
+        if (b.block == step.address && step.processor == Processor::Display && b.field(s))
+            checkBox(b)->setChecked(true);
+
     if (step.processor == Processor::Relay) {
         m_unitIdPrefix = s.UnitIDPrefix;
-        txtUnitID->setText(s.unitId);
         if (const std::optional<int> option = netcfg::relayOptionForUnitId(s.unitIdByte))
             host().selectUnitOption(*option);
         return;
     }
-
     switch (step.address) {
-    case netcfg::kAddressBlock:
-        addressBox[kIp]->setText(s.ipAddress);
-        addressBox[1]->setText(s.subnetMask);
-        addressBox[2]->setText(s.defaultGateway);
-        addressBox[3]->setText(s.primaryDns);
-        break;
     case netcfg::kNetworkOptionsBlock:
-        addressBox[kSecondaryDns]->setText(s.secondaryDns);
-        txtTimeServerIP->setText(s.timeServerIp);
-        if (s.dhcp)
-            chkDHCP->setChecked(true);
         fraFixedIPSettings->setEnabled(true);
         for (QLabel *label : addressLabel)
             label->setEnabled(true);
-        for (size_t i = 0; i < 3; ++i) {
-            if (s.tcpControlEnable[i])
-                chkTcpControlEnable[i]->setChecked(true);
-            txtTcpControlPort[i]->setEnabled(s.tcpControlEnable[i]);
-        }
-        chkArmEnable->setChecked(s.armEnable);
-        chkIPonOLED->setChecked(s.ipOnOled);
         for (size_t i = 0; i < 3; ++i)
-            txtTcpControlPort[i]->setText(s.tcpControlPort[i]);
-        txtOledTimeout->setText(s.oledTimeout);
-        break;
-    case netcfg::kNetbiosNameBlock:
-        txtNetbiosName->setText(s.netbiosName);
-        break;
-    case netcfg::kUnitLocationBlock:
-        txtUnitLocation->setText(s.unitLocation);
-        break;
-    case netcfg::kUnitNameBlock:
-        txtUnitName->setText(s.unitName);
+            txtTcpControlPort[i]->setEnabled(s.tcpControlEnable[i]);
         break;
     case netcfg::kPortOptionsBlock:
-        txtForceDisconnect->setText(s.tcpTimeout);
-        for (size_t i = 0; i < 3; ++i)
-            txtAttackLimit[i]->setText(s.attackLimit[i]);
         cmbARPtime->setCurrentIndex(s.arpTime);
-        for (size_t i = 0; i < 3; ++i)
-            chkARP[i]->setChecked(s.arp[i]);
-        chkARPReset->setChecked(s.arpReset);
-        for (size_t i = 0; i < 3; ++i)
-            txtKeyCounter[i]->setText(s.keyCounter[i]);
         // A community that goes on in the next block is shown once that is in.
         if (netcfg::communityErased(blocks.block(Processor::Display, netcfg::kPortOptionsBlock)))
             txtCommunity->setText(s.community);
@@ -425,13 +452,7 @@ void NetworkPage::showBlock(const netcfg::NetworkBlocks &blocks, const netcfg::N
     case netcfg::kCommunityContinuationBlock:
         txtCommunity->setText(s.community);
         break;
-    case netcfg::kSysContactBlock:
-        txtSysContact->setText(s.sysContact);
-        break;
     default:
-        for (size_t i = 0; i < netcfg::kChaskeyKeyBlock.size(); ++i)
-            if (step.address == netcfg::kChaskeyKeyBlock[i])
-                txtChaskey[i]->setText(s.chaskey[i]);
         break;
     }
 }
@@ -480,34 +501,23 @@ netcfg::NetworkSettings NetworkPage::settingsFromPage() const
 {
     netcfg::NetworkSettings s;
     s.UnitIDPrefix = m_unitIdPrefix;
-    s.unitId = txtUnitID->text();
-    s.netbiosName = txtNetbiosName->text();
-    s.ipAddress = addressBox[kIp]->text();
-    s.subnetMask = addressBox[1]->text();
-    s.defaultGateway = addressBox[2]->text();
-    s.primaryDns = addressBox[3]->text();
-    s.secondaryDns = addressBox[kSecondaryDns]->text();
-    s.timeServerIp = txtTimeServerIP->text();
-    s.dhcp = chkDHCP->isChecked();
-    for (size_t i = 0; i < 3; ++i) {
-        s.tcpControlEnable[i] = chkTcpControlEnable[i]->isChecked();
-        s.tcpControlPort[i] = txtTcpControlPort[i]->text();
-        s.attackLimit[i] = txtAttackLimit[i]->text();
-        s.arp[i] = chkARP[i]->isChecked();
-        s.keyCounter[i] = txtKeyCounter[i]->text();
-        s.chaskey[i] = txtChaskey[i]->text();
-    }
-    s.armEnable = chkArmEnable->isChecked();
-    s.ipOnOled = chkIPonOLED->isChecked();
-    s.oledTimeout = txtOledTimeout->text();
-    s.unitLocation = txtUnitLocation->text();
-    s.unitName = txtUnitName->text();
-    s.sysContact = txtSysContact->text();
+    for (const TextBinding &b : kTextBindings)
+        b.field(s) = textBox(b)->text();
     s.community = txtCommunity->text();
-    s.tcpTimeout = txtForceDisconnect->text();
+    for (const CheckBinding &b : kCheckBindings)
+        b.field(s) = checkBox(b)->isChecked();
     s.arpTime = cmbARPtime->currentIndex();
-    s.arpReset = chkARPReset->isChecked();
     return s;
+}
+
+QLineEdit *NetworkPage::textBox(const TextBinding &b) const
+{
+    return findChild<QLineEdit *>(QString::fromLatin1(b.control));
+}
+
+QCheckBox *NetworkPage::checkBox(const CheckBinding &b) const
+{
+    return findChild<QCheckBox *>(QString::fromLatin1(b.control));
 }
 
 void NetworkPage::cmdWriteNetworkSettings_Click()

@@ -85,8 +85,23 @@ private:
 
     // Read.
     void lockForRead();
-    void showBlock(const netcfg::NetworkBlocks &blocks, const netcfg::NetworkSettings &s,
-                   const netcfg::ReadStep &step);
+    void showBlock(const netcfg::NetworkBlocks &blocks, netcfg::NetworkSettings &s, const netcfg::ReadStep &step);
+
+    struct TextBinding {
+        const char *control; // objectName of the box
+        netcfg::Processor processor;
+        quint16 block;       // the block a read fills it from
+        QString &(*field)(netcfg::NetworkSettings &);
+    };
+    struct CheckBinding {
+        const char *control;
+        quint16 block; // a display block
+        bool &(*field)(netcfg::NetworkSettings &);
+    };
+    static const TextBinding kTextBindings[];
+    static const CheckBinding kCheckBindings[];
+    QLineEdit *textBox(const TextBinding &b) const;
+    QCheckBox *checkBox(const CheckBinding &b) const;
     void finishRead();
     // Write.
     void lockForWrite();
