@@ -33,7 +33,7 @@ void BM_NetworkRead(benchmark::State &state)
     auto *readButton = window.findChild<QPushButton *>(QStringLiteral("cmdReadNetworkSettings"));
     while (!readButton->isEnabled())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    auto *page = qobject_cast<NetworkPage *>(window.page(0));
+    auto *page = qobject_cast<NetworkPage *>(window.page(Tab::NetworkSettings));
     auto *status = window.findChild<QLabel *>(QStringLiteral("lblMemoryBlock"));
     for (auto _ : state) {
         page->cmdReadNetworkSettings_Click();
