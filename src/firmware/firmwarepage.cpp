@@ -29,11 +29,12 @@ void FirmwarePage::blankCaptions()
     for (QLabel *caption :
          {lblType, lblSerialNo, lblRelayVersion, lblRelayLatest, lblDisplayVersion, lblDisplayLatest})
         caption->setText(kNoValue);
-    // The boot-load key comes from the serial caption: without one there is none.
-    m_serialConnection = -1;
+    // The boot-load key comes from the serial caption: "-" gives none.
+    m_serialRead = false;
     cmdRelayBootload->setEnabled(false);
 }
 
+// Runs on every disconnect, after onDisconnect, and as the network read starts.
 void FirmwarePage::clearFields()
 {
     // A fetch still running would fill its captions beside blank ones.
@@ -43,8 +44,6 @@ void FirmwarePage::clearFields()
 
 void FirmwarePage::onDisconnect()
 {
-    m_netGrab->DownloadCancel();
-    m_serialConnection = -1;
     for (QWidget *w : std::initializer_list<QWidget *>{cmdGetUnitFirmware, cmdRelayBootload, fraFirmwareUpdate})
         w->setEnabled(false);
 }
@@ -53,12 +52,6 @@ void FirmwarePage::networkReadCompleted()
 {
     if (host().LoggedIn())
         cmdGetUnitFirmware->setEnabled(true);
-}
-
-bool FirmwarePage::serialReadOnThisConnection() const
-{
-    return m_serialConnection >= 0 && m_serialConnection == host().connectionNumber() && !host().Disconnected()
-           && host().link().isConnected();
 }
 
 // ---- The firmware read ----------------------------------------------------------
@@ -82,14 +75,13 @@ void FirmwarePage::cmdGetUnitFirmware_Click()
         {kReadingDisplayVersionText, readFirmwareInfoPayload(link.DisplayAddress), kFirmwareInfoBytes},
         {kReadingSerialNumberText, readSerialNumberPayload(relay), kSerialNumberBytes},
     };
-    const int connection = host().connectionNumber();
-    const ReplyHandler onReply = [this, connection](int index, const QByteArray &data) {
+    const ReplyHandler onReply = [this](int index, const QByteArray &data) {
         if (index == 2) {
             const std::optional<QString> serial = serialCaption(lblType->text(), data);
             if (!serial)
                 return false;
             lblSerialNo->setText(*serial);
-            m_serialConnection = connection;
+            m_serialRead = true;
             return true;
         }
         const std::optional<FirmwareInfo> info = decodeFirmwareInfo(data);
@@ -137,7 +129,7 @@ void FirmwarePage::unlockWindow()
     host().setHelpEnabled(true);
     host().setAllTabsEnabled(true);
     host().EnableLabels(QStringLiteral("fraFirmwareUpdate"));
-    cmdRelayBootload->setEnabled(serialReadOnThisConnection());
+    cmdRelayBootload->setEnabled(m_serialRead);
 }
 
 // ---- The latest published versions ------------------------------------------------
@@ -179,14 +171,12 @@ void FirmwarePage::cmdRelayBootload_Click()
         host().setMemoryStatus(kNotConnectedText);
         return;
     }
-    // The key is made from the serial caption: only one read from this unit will do.
-    if (!serialReadOnThisConnection() || link.isBusy())
+    // The key is made from the serial caption: only one read from this unit
+    // will do, and the disconnect blanks it.
+    if (!m_serialRead || link.isBusy())
         return;
     const QString serial = lblSerialNo->text();
     if (!host().prompts().question(bootloadQuestion(serial), kBootloadTitle))
-        return;
-    // The question served events: the unit or its serial caption may be gone.
-    if (!serialReadOnThisConnection() || lblSerialNo->text() != serial)
         return;
 
     const QByteArray payload = enterBootloaderPayload(static_cast<quint8>(link.RelayAddress), bootloadKey(serial));
@@ -197,6 +187,8 @@ void FirmwarePage::cmdRelayBootload_Click()
                                                                                      : kBootloadFailedText);
                                                 unlockWindow();
                                             }});
+    // The question served events: the link may have gone or be busy meanwhile.
     if (outcome.kind == Outcome::NotStarted)
-        host().setMemoryStatus(link.isConnected() ? kBootloadFailedText : kNotConnectedText);
+        host().setMemoryStatus(link.isConnected() && !host().Disconnected() ? kBootloadFailedText
+                                                                             : kNotConnectedText);
 }

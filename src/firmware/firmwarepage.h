@@ -42,7 +42,6 @@ private:
     void blankCaptions();
     void lockWindow();
     void unlockWindow();
-    bool serialReadOnThisConnection() const;
     void GetLatestFirmwareVersions();
     void NetGrab1_DownloadComplete(qint32 byteCount);
     void NetGrab1_DownloadFailed();
@@ -50,8 +49,8 @@ private:
     NetGrab *m_netGrab;
     QString m_relayFirmwareCode;
     QString m_displayFirmwareCode;
-    // The connection on which the serial caption was read; -1 when it holds none.
-    int m_serialConnection = -1;
+    // The serial caption holds a serial number read from the unit now connected.
+    bool m_serialRead = false;
 
     QPushButton *cmdGetUnitFirmware = nullptr;
     QGroupBox *fraFirmwareUpdate = nullptr;
