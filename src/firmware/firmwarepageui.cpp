@@ -22,9 +22,8 @@ QLabel *valueCaption(const QString &name, QWidget *parent)
     auto *caption = makeNamed<QLabel>(name, QString(), parent);
     caption->setTextFormat(Qt::PlainText);
     caption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    caption->setMinimumWidth(caption->fontMetrics().horizontalAdvance(QStringLiteral("VXD 630SN")) + 24);
     // A long text is cut at the caption's edge instead of widening the page.
-    caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    caption->setFixedWidth(caption->fontMetrics().horizontalAdvance(QStringLiteral("VXD6045678")) + 24);
     return caption;
 }
 
