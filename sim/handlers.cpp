@@ -1,5 +1,6 @@
 #include "sim/handlers.h"
 
+#include "sim/firmwarehandlers.h"
 #include "sim/networkhandlers.h"
 #include "sim/statushandlers.h"
 #include "sim/simulatedunit.h"
@@ -60,6 +61,7 @@ void installStandardHandlers(SimulatedUnit &unit)
     unit.setHandler(kResetEthernetProcessor, resetEthernetProcessor);
     installNetworkHandlers(unit);
     installStatusHandlers(unit);
+    installFirmwareHandlers(unit);
 }
 
 std::unique_ptr<SimulatedUnit> makeSimulatedUnit()

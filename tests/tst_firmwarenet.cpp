@@ -3,6 +3,7 @@
 // fixtures/tls (trusted only through the control's own CA list).
 #include "firmware/downloadcontrol.h"
 #include "firmware/versionsparser.h"
+#include "support/httpsserver.h"
 
 #include <QFile>
 #include <QNetworkReply>
@@ -16,6 +17,7 @@
 #include <memory>
 
 using namespace firmware;
+using namespace testhttps;
 using namespace std::chrono_literals;
 
 namespace {
@@ -37,104 +39,14 @@ QByteArray goodDocument()
     return joined(goodFields());
 }
 
-QByteArray fixture(const char *name)
+// The test server answering with the good document unless told otherwise.
+struct VersionsServer : TestHttpsServer
 {
-    QFile file(QStringLiteral(NORVANTA_FIXTURES "/tls/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing test fixture %s", name);
-    return file.readAll();
-}
-
-QByteArray httpResponse(int status, const QByteArray &reason, const QByteArray &body)
-{
-    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: text/plain\r\n"
-           + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-}
-
-// Answers each request with a canned response, or misbehaves on purpose.
-class TestHttpsServer : public QObject
-{
-public:
-    enum class Behaviour {
-        Answer,          // the whole response, then close
-        Silent,          // never answers
-        PartialThenStall, // the headers and the first bytes of the body, then nothing
-        Trickle,         // one body byte every 20 ms, never finishing in time
-    };
-
-    TestHttpsServer(const char *certFile, const char *keyFile)
+    VersionsServer(const char *certFile, const char *keyFile)
+        : TestHttpsServer(certFile, keyFile, httpResponse(200, "OK", goodDocument()))
     {
-        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        config.setLocalCertificate(QSslCertificate(fixture(certFile), QSsl::Pem));
-        config.setPrivateKey(QSslKey(fixture(keyFile), QSsl::Ec, QSsl::Pem));
-        config.setPeerVerifyMode(QSslSocket::VerifyNone); // no client certificates
-        m_server.setSslConfiguration(config);
-        connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection())
-                serve(socket);
-        });
-        if (!m_server.listen(QHostAddress::LocalHost))
-            qFatal("test server cannot listen");
     }
-
-    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort()); }
-    QUrl url() const { return latestVersionsUrl(host()); }
-
-    Behaviour behaviour = Behaviour::Answer;
-    QByteArray response = httpResponse(200, "OK", goodDocument());
-    QList<QByteArray> requests;
-    int closedByClient = 0; // connections the client ended before the server closed them
-
-private:
-    void serve(QTcpSocket *socket)
-    {
-        auto buffer = std::make_shared<QByteArray>();
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-            *buffer += socket->readAll();
-            const qsizetype end = buffer->indexOf("\r\n\r\n");
-            if (end < 0)
-                return;
-            requests.append(buffer->left(end));
-            buffer->clear();
-            respond(socket);
-        });
-        connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
-            if (behaviour != Behaviour::Answer)
-                ++closedByClient;
-            socket->deleteLater();
-        });
-    }
-
-    void respond(QTcpSocket *socket)
-    {
-        const qsizetype head = response.indexOf("\r\n\r\n") + 4;
-        switch (behaviour) {
-        case Behaviour::Answer:
-            socket->write(response);
-            socket->disconnectFromHost();
-            break;
-        case Behaviour::Silent:
-            break;
-        case Behaviour::PartialThenStall:
-            socket->write(response.left(head + 4));
-            break;
-        case Behaviour::Trickle: {
-            socket->write(response.left(head));
-            auto *timer = new QTimer(socket);
-            connect(timer, &QTimer::timeout, socket, [socket] { socket->write("x"); });
-            timer->start(20);
-            break;
-        }
-        }
-    }
-
-    QSslServer m_server;
 };
-
-QList<QSslCertificate> testCa()
-{
-    return {QSslCertificate(fixture("testca.pem"), QSsl::Pem)};
-}
 
 struct Spies
 {
@@ -415,7 +327,7 @@ void TestFirmwareNet::fetch()
     QFETCH(QByteArray, bytes);
     QFETCH(int, error);
 
-    TestHttpsServer server(certFile + ".pem", certFile + ".key");
+    VersionsServer server(certFile + ".pem", certFile + ".key");
     server.response = response;
     NetGrab grab(nullptr, NetGrab::kDefaultDeadline, maxBytes);
     grab.setTrustedCaCertificates(testCa());
@@ -483,7 +395,7 @@ void TestFirmwareNet::refusedAddressFailsFromEventLoop()
 
 void TestFirmwareNet::emptyAddressChangesNothing()
 {
-    TestHttpsServer server("server.pem", "server.key");
+    VersionsServer server("server.pem", "server.key");
     NetGrab grab;
     grab.setTrustedCaCertificates(testCa());
     Spies spies(grab);
@@ -499,7 +411,7 @@ void TestFirmwareNet::emptyAddressChangesNothing()
 
 void TestFirmwareNet::cancelDropsTheFetchSilently()
 {
-    TestHttpsServer server("server.pem", "server.key");
+    VersionsServer server("server.pem", "server.key");
     server.behaviour = TestHttpsServer::Behaviour::PartialThenStall;
     NetGrab grab(nullptr, 150ms);
     grab.setTrustedCaCertificates(testCa());
@@ -519,10 +431,10 @@ void TestFirmwareNet::cancelDropsTheFetchSilently()
 
 void TestFirmwareNet::newStartReplacesRunningFetch()
 {
-    TestHttpsServer stalled("server.pem", "server.key");
+    VersionsServer stalled("server.pem", "server.key");
     stalled.behaviour = TestHttpsServer::Behaviour::PartialThenStall;
     stalled.response = httpResponse(200, "OK", "OLDOLDOLDOLD");
-    TestHttpsServer answering("server.pem", "server.key");
+    VersionsServer answering("server.pem", "server.key");
     NetGrab grab(nullptr, 300ms);
     grab.setTrustedCaCertificates(testCa());
     Spies spies(grab);
@@ -550,7 +462,7 @@ void TestFirmwareNet::deadlineEndsTheFetch_data()
 void TestFirmwareNet::deadlineEndsTheFetch()
 {
     QFETCH(TestHttpsServer::Behaviour, behaviour);
-    TestHttpsServer server("server.pem", "server.key");
+    VersionsServer server("server.pem", "server.key");
     server.behaviour = behaviour;
     NetGrab grab(nullptr, 200ms);
     grab.setTrustedCaCertificates(testCa());

@@ -1,6 +1,7 @@
 #include "app/pages.h"
 
 #include "app/emptypage.h"
+#include "firmware/firmwarepage.h"
 #include "settings/networkpage.h"
 
 Pages createPages(PageHost &host)
@@ -15,7 +16,7 @@ Pages createPages(PageHost &host)
         new EmptyPage(host, QStringLiteral("Macro Triggers")),
         new EmptyPage(host, QStringLiteral("1-Wire Settings")),
         new EmptyPage(host, QStringLiteral("Changeover Options")),
-        new EmptyPage(host, QStringLiteral("Firmware Versions")),
+        new FirmwarePage(host),
         new EmptyPage(host, QStringLiteral("Invisible Storage")),
     };
     return pages;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Prompts for the tests: records every box and answers from a script, so no
 // test can hang on a modal dialog.
 class RecordingPrompts : public Prompts
@@ -20,6 +22,8 @@ public:
     bool question(const QString &text, const QString &title) override
     {
         shown.append({text, title});
+        if (whileAsking)
+            whileAsking();
         return answers.isEmpty() ? false : answers.takeFirst();
     }
     QString openFileName(const QString &, const QString &) override
@@ -47,6 +51,8 @@ public:
 
     QList<Shown> shown;
     QList<bool> answers;
+    // Runs while a question is open, as events served by a modal box would.
+    std::function<void()> whileAsking;
     QStringList files;
     int beeps = 0;
 };
