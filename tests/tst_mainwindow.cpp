@@ -1,4 +1,5 @@
 #include "app/frmmainform.h"
+#include "app/qtprompts.h"
 #include "ui/busycursor.h"
 #include "ui/page.h"
 #include "link/unitlink.h"
@@ -8,6 +9,7 @@
 #include "support/recordingprompts.h"
 #include "support/windowfixture.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -40,6 +43,7 @@ private slots:
     void cleanup();
     void startUpState();
     void pagesHaveTheRoomTheyNeed();
+    void questionsDefaultToNo();
     void placement_data();
     void placement();
     void tallForm();
@@ -143,6 +147,21 @@ void TestMainWindow::pagesHaveTheRoomTheyNeed()
                                 .arg(page->width()).arg(page->height())
                                 .arg(need.width()).arg(need.height())));
     }
+}
+
+void TestMainWindow::questionsDefaultToNo()
+{
+    QtPrompts real;
+    real.setParentWidget(window.get());
+    QMessageBox::StandardButton byDefault = QMessageBox::NoButton;
+    QTimer::singleShot(50, window.get(), [&byDefault] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        byDefault = box->standardButton(box->defaultButton());
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QVERIFY(!real.question(QStringLiteral("Go on?"), QStringLiteral("Question")));
+    QCOMPARE(byDefault, QMessageBox::No);
 }
 
 void TestMainWindow::placement_data()

@@ -21,7 +21,9 @@ void QtPrompts::message(const QString &text, const QString &title, Icon icon)
 
 bool QtPrompts::question(const QString &text, const QString &title)
 {
-    return QMessageBox::question(m_parent, title, text, QMessageBox::Yes | QMessageBox::No)
+    // Every question asks before something that cannot be taken back: a
+    // stray Enter must answer No.
+    return QMessageBox::question(m_parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
            == QMessageBox::Yes;
 }
 
