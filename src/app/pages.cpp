@@ -1,6 +1,8 @@
 #include "app/pages.h"
 
 #include "app/emptypage.h"
+#include "power/channelnamespage.h"
+#include "power/macrotriggerspage.h"
 #include "settings/networkpage.h"
 
 Pages createPages(PageHost &host)
@@ -11,8 +13,8 @@ Pages createPages(PageHost &host)
         pages.network,
         new EmptyPage(host, QStringLiteral("TCP Port Privileges"), {QStringLiteral("fraTcpControlSettings")}),
         new EmptyPage(host, QStringLiteral("Web Browser Security"), {QStringLiteral("fraSecuritySettings")}),
-        new EmptyPage(host, QStringLiteral("Channel Names")),
-        new EmptyPage(host, QStringLiteral("Macro Triggers")),
+        new ChannelNamesPage(host),
+        new MacroTriggersPage(host),
         new EmptyPage(host, QStringLiteral("1-Wire Settings")),
         new EmptyPage(host, QStringLiteral("Changeover Options")),
         new EmptyPage(host, QStringLiteral("Firmware Versions")),
