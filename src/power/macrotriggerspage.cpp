@@ -26,8 +26,8 @@ const QString kNotConnectedText = QStringLiteral("Not connected");
 
 // Runs the address check when the user moves the focus out of a box (click,
 // Tab, Shift+Tab or a shortcut). Focus moved by code (a read's last step, a
-// tab change, the check's own return to its box) and a message box taking
-// the focus run nothing, so a read-back value is never judged behind the
+// tab change, the check's own return to its box), a message box or a popup
+// taking the focus run nothing, so a read-back value is never judged behind the
 // user's back and two invalid boxes cannot hand the focus to each other.
 class UserFocusLeave : public QObject
 {
@@ -37,7 +37,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_box || event->type() != QEvent::FocusOut || !m_box->isEnabled())
+        // A box that is disabled or hidden (its tab left) was not left by the user.
+        if (watched != m_box || event->type() != QEvent::FocusOut || !m_box->isEnabled() || !m_box->isVisible())
             return false;
         switch (static_cast<QFocusEvent *>(event)->reason()) {
         case Qt::MouseFocusReason:
@@ -93,10 +94,13 @@ QStringList MacroTriggersPage::framesToEnable() const
 
 void MacroTriggersPage::clearFields()
 {
-    for (size_t i = 0; i < kTriggerCount; ++i) {
+    for (int k = 0; k < kTriggerCount; ++k) {
+        const auto i = static_cast<size_t>(k);
         txtMTName[i]->clear();
         txtMTPage[i]->clear();
         txtMTAddress[i]->clear();
+        // A box that was empty already is left red as well: blank is unchecked.
+        txtMTAddress_Change(k);
         chkMacro[i]->setChecked(false);
     }
 }
