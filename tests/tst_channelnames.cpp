@@ -541,6 +541,9 @@ void TestChannelNames::backupRowByUnitType()
     QCOMPARE(status(), QStringLiteral("Reading memory complete."));
     window->tabs()->setCurrentIndex(int(Tab::ChannelNames));
     QVERIFY(w<QWidget>("lblBackup")->isHidden());
+    // The settings read offers the names' read again, not their write.
+    QVERIFY(enabled("cmdReadChannelNames"));
+    QVERIFY(!enabled("cmdWriteChannelNames"));
 }
 
 void TestChannelNames::notConnectedSendsNothing()

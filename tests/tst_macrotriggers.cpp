@@ -645,8 +645,16 @@ void TestMacroTriggers::editMacroButton()
     page()->setEditMacroAvailable(true);
     click(QStringLiteral("cmdWriteMacroTriggers"));
     QVERIFY(enabled("cmdEditMacro"));
-    // A disconnect takes it away with the rest of the page.
+    // A disconnect takes it away with the rest of the page; the next
+    // settings read offers the triggers' read again, and only that.
     click(QStringLiteral("cmdDisconnect"));
+    QVERIFY(!enabled("cmdEditMacro"));
+    click(QStringLiteral("cmdConnect"));
+    QTRY_VERIFY(enabled("cmdReadNetworkSettings"));
+    click(QStringLiteral("cmdReadNetworkSettings"));
+    QCOMPARE(status(), QStringLiteral("Reading memory complete."));
+    QVERIFY(enabled("cmdReadMacroTriggers"));
+    QVERIFY(!enabled("cmdWriteMacroTriggers"));
     QVERIFY(!enabled("cmdEditMacro"));
 }
 
