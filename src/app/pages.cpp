@@ -2,18 +2,22 @@
 
 #include "app/emptypage.h"
 #include "firmware/firmwarepage.h"
+#include "power/channelnamespage.h"
+#include "power/macrotriggerspage.h"
 #include "settings/networkpage.h"
 
 Pages createPages(PageHost &host)
 {
     Pages pages;
     pages.network = new NetworkPage(host);
+    pages.channelNames = new ChannelNamesPage(host);
+    pages.macroTriggers = new MacroTriggersPage(host);
     pages.all = {
         pages.network,
         new EmptyPage(host, QStringLiteral("TCP Port Privileges"), {QStringLiteral("fraTcpControlSettings")}),
         new EmptyPage(host, QStringLiteral("Web Browser Security"), {QStringLiteral("fraSecuritySettings")}),
-        new EmptyPage(host, QStringLiteral("Channel Names")),
-        new EmptyPage(host, QStringLiteral("Macro Triggers")),
+        pages.channelNames,
+        pages.macroTriggers,
         new EmptyPage(host, QStringLiteral("1-Wire Settings")),
         new EmptyPage(host, QStringLiteral("Changeover Options")),
         new FirmwarePage(host),

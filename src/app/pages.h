@@ -2,6 +2,8 @@
 
 #include <QList>
 
+class ChannelNamesPage;
+class MacroTriggersPage;
 class NetworkPage;
 class Page;
 class PageHost;
@@ -12,6 +14,9 @@ struct Pages
     // The page whose read the connection arms and whose control ports name
     // the connection.
     NetworkPage *network = nullptr;
+    // The pages whose boxes the macro editor reads and fills.
+    ChannelNamesPage *channelNames = nullptr;
+    MacroTriggersPage *macroTriggers = nullptr;
 };
 
 Pages createPages(PageHost &host);

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "power/macrotriggerscodec.h"
+#include "ui/page.h"
+
+#include <array>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The Macro Triggers tab: eight triggers that start the unit's macro
+// program at given lines, each with a name, an address, an enable box and
+// a page number the page carries in hidden boxes. The read fills the boxes
+// record by record, the write sends the records built from them, and "Edit
+// Macro" asks the window to open the macro editor.
+class MacroTriggersPage : public Page
+{
+    Q_OBJECT
+public:
+    static constexpr int kTriggerCount = macrotriggers::kTriggerCount;
+
+    explicit MacroTriggersPage(PageHost &host, QWidget *parent = nullptr);
+
+    QString tabCaption() const override { return QStringLiteral("Macro Triggers"); }
+    QStringList framesToEnable() const override;
+    QString focusOnTabChange() const override { return QStringLiteral("txtMTName_0"); }
+    // ClearMacroTriggerFields: every box blank, every enable box unticked.
+    void clearFields() override;
+    void onDisconnect() override;
+    void networkReadCompleted() override;
+
+    void cmdReadMacroTriggers_Click();
+    void cmdWriteMacroTriggers_Click();
+    // Emits editMacroRequested().
+    void cmdEditMacro_Click();
+    // The address check run when the user leaves an address box.
+    void txtMTAddress_LostFocus(int index);
+
+    // The read has completed with write permission since the last disconnect.
+    bool MacroTriggersRead() const { return m_macroTriggersRead; }
+
+    // The triggers as the boxes hold them. Setting one sets its four boxes,
+    // and their handlers run as they do for a read (a changed address box
+    // turns red until it is checked).
+    macrotriggers::MacroTriggerFields trigger(int k) const;
+    void setTrigger(int k, const macrotriggers::MacroTriggerFields &fields);
+    macrotriggers::MacroTriggerList triggers() const;
+    void setTriggers(const macrotriggers::MacroTriggerList &triggers);
+    // Shows a record read from the unit exactly as this page's read does
+    // (colours and enable box included); false, changing nothing, when
+    // `record` is shorter than a record.
+    bool showTriggerRecord(int k, const QByteArray &record);
+    // The triggers were read from the unit by someone else (the macro
+    // editor): with write permission their write is offered.
+    void triggersReadElsewhere();
+
+    // Raised by a macro file import that changed a trigger box; handled and
+    // cleared by editorClosed().
+    bool MacroTriggersImported() const { return m_macroTriggersImported; }
+    void setMacroTriggersImported(bool imported) { m_macroTriggersImported = imported; }
+    // The macro editor has closed: after an import, every address box is
+    // checked, the user is asked to write the triggers and their write is
+    // offered. The flag is cleared in any case.
+    void editorClosed();
+
+    // Whether anything answers editMacroRequested(). Until it is set the
+    // "Edit Macro" button stays disabled; once set, the button follows the
+    // page's reads and writes.
+    void setEditMacroAvailable(bool available);
+
+signals:
+    // "Edit Macro" was clicked: the window opens the macro editor and calls
+    // editorClosed() when it closes.
+    void editMacroRequested();
+
+private:
+    void buildUi();
+    void wireRules();
+    void txtMTAddress_Change(int index);
+    void setAddressColour(int index, const QColor &colour);
+    void showRow(int k, const macrotriggers::ShownTrigger &shown);
+    void enableEditMacro();
+
+    void lockForRead();
+    void finishRead(bool completed);
+    void lockForWrite();
+    void finishWrite(bool completed);
+    // True when there is a connection; otherwise says so on the status line.
+    bool connectedOrSay();
+
+    bool m_macroTriggersRead = false;
+    bool m_macroTriggersImported = false;
+    bool m_editMacroAvailable = false;
+
+    QGroupBox *fraMacroTrigger = nullptr;
+    std::array<QLabel *, 5> lblMacro{};
+    std::array<QLabel *, kTriggerCount> lblMacroRow{};
+    std::array<QLineEdit *, kTriggerCount> txtMTName{};
+    std::array<QLineEdit *, kTriggerCount> txtMTPage{};
+    std::array<QLineEdit *, kTriggerCount> txtMTAddress{};
+    std::array<QCheckBox *, kTriggerCount> chkMacro{};
+    QPushButton *cmdReadMacroTriggers = nullptr;
+    QPushButton *cmdWriteMacroTriggers = nullptr;
+    QPushButton *cmdEditMacro = nullptr;
+};
