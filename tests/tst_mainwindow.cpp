@@ -137,8 +137,12 @@ void TestMainWindow::startUpState()
 void TestMainWindow::pagesHaveTheRoomTheyNeed()
 {
     // A page smaller than its layout's minimum draws controls over each
-    // other and cuts their texts.
+    // other and cuts their texts. Only the current page is laid out.
+    window->setAllTabsEnabled(true);
+    for (Tab tab : {Tab::ChangeoverOptions, Tab::FirmwareVersions, Tab::InvisibleStorage})
+        window->setTabShown(tab, true);
     for (int i = 0; i < window->tabs()->count(); ++i) {
+        window->tabs()->setCurrentIndex(i);
         QWidget *page = window->tabs()->widget(i);
         const QSize need = page->minimumSizeHint();
         QVERIFY2(page->width() >= need.width() && page->height() >= need.height(),
