@@ -2,6 +2,8 @@
 
 #include "app/emptypage.h"
 #include "settings/networkpage.h"
+#include "settings/privilegespage.h"
+#include "settings/webpage.h"
 
 Pages createPages(PageHost &host)
 {
@@ -9,8 +11,8 @@ Pages createPages(PageHost &host)
     pages.network = new NetworkPage(host);
     pages.all = {
         pages.network,
-        new EmptyPage(host, QStringLiteral("TCP Port Privileges"), {QStringLiteral("fraTcpControlSettings")}),
-        new EmptyPage(host, QStringLiteral("Web Browser Security"), {QStringLiteral("fraSecuritySettings")}),
+        new PrivilegesPage(host),
+        new WebSecurityPage(host),
         new EmptyPage(host, QStringLiteral("Channel Names")),
         new EmptyPage(host, QStringLiteral("Macro Triggers")),
         new EmptyPage(host, QStringLiteral("1-Wire Settings")),
