@@ -232,6 +232,8 @@ void PrivilegesPage::hideGroup(Processor processor, int port)
         b->setChecked(false);
         b->setVisible(false);
     }
+    // Boxes that were unticked already ran no handler: the byte shows 0 all the same.
+    chkPriv_Click();
 }
 
 void PrivilegesPage::cmdWriteTCPPortPriv_Click()
