@@ -2,6 +2,7 @@
 // without a unit on the bench.
 #include "sim/handlers.h"
 #include "sim/networkhandlers.h"
+#include "sim/securitydemo.h"
 #include "sim/simulatedunit.h"
 
 #include <QCommandLineParser>
@@ -64,8 +65,10 @@ int main(int argc, char *argv[])
         setSimUnitType(unit, SimUnitType::Changeover);
     else
         return fail(QStringLiteral("the unit type must be single, two-inlet or changeover, not \"%1\".").arg(type));
-    if (parser.isSet(demoOption))
+    if (parser.isSet(demoOption)) {
         loadDemoNetworkConfig(unit);
+        loadDemoSecurityConfig(unit);
+    }
     if (parser.isSet(unitIdOption)) {
         const int id = parser.value(unitIdOption).toInt(&ok);
         if (!ok || id < 0 || id > 0x61)

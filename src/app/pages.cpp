@@ -5,6 +5,8 @@
 #include "power/channelnamespage.h"
 #include "power/macrotriggerspage.h"
 #include "settings/networkpage.h"
+#include "settings/privilegespage.h"
+#include "settings/webpage.h"
 
 Pages createPages(PageHost &host)
 {
@@ -14,8 +16,8 @@ Pages createPages(PageHost &host)
     pages.macroTriggers = new MacroTriggersPage(host);
     pages.all = {
         pages.network,
-        new EmptyPage(host, QStringLiteral("TCP Port Privileges"), {QStringLiteral("fraTcpControlSettings")}),
-        new EmptyPage(host, QStringLiteral("Web Browser Security"), {QStringLiteral("fraSecuritySettings")}),
+        new PrivilegesPage(host),
+        new WebSecurityPage(host),
         pages.channelNames,
         pages.macroTriggers,
         new EmptyPage(host, QStringLiteral("1-Wire Settings")),
