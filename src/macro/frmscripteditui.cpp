@@ -80,14 +80,15 @@ QPushButton *button(const QString &name, const QString &caption, QWidget *parent
 }
 
 // The palette in columns: flow and outlets, GPI 1 and 2, GPI 3 and 4,
-// counters and the on/off switch, then the supply instructions. The mask
+// counters and the on/off switch, then the alarm and the supply instructions
+// (all but the alarm shown only for a changeover unit). The mask
 // instructions sit with the outlet boxes.
 const std::array<std::initializer_list<int>, 5> kPaletteColumns = {{
     {0x00, 0x01, 0x02, 0x03, 0x04, 0x51, 0x52, 0x53, 0x54, 0x5D, 0x5E},
     {0x60, 0x61, 0x62, 0x63, 0x64, 0x70, 0x71, 0x72, 0x73, 0x74},
     {0x80, 0x81, 0x82, 0x83, 0x84, 0x90, 0x91, 0x92, 0x93, 0x94},
     {0xA0, 0xA1, 0xA2, 0xB0, 0xB1, 0xB2, 0xD2, 0xD3, 0xD4},
-    {0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7},
+    {0xC6, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC7},
 }};
 const std::initializer_list<int> kLockButtons = {0x56, 0x55, 0x58, 0x57, 0x5A, 0x59, 0x5C, 0x5B};
 const std::initializer_list<int> kInhibitButtons = {0xE6, 0xE5, 0xE7, 0xEA, 0xE9, 0xEB};
@@ -126,11 +127,8 @@ void frmScriptEdit::buildUi()
 
     top->addWidget(buildUnitPicture());
 
-    auto *bottom = new QHBoxLayout;
-    bottom->setSpacing(kMargin * 3);
-    bottom->addWidget(buildMaskFrame());
-    bottom->addWidget(buildButtonRow(), 0, Qt::AlignBottom);
-    top->addLayout(bottom);
+    top->addWidget(buildMaskFrame());
+    top->addWidget(buildButtonRow());
 
     m_timUpdate = makeNamed<QTimer>(QStringLiteral("timUpdate"), this);
     m_timUpdate->setInterval(100);
@@ -190,9 +188,6 @@ QWidget *frmScriptEdit::buildList()
         lblMem2[i] = listLabel(indexed("lblMem2", i), fixed, kByteText, panel);
         lblCommand[i] = listLabel(indexed("lblCommand", i), font(), kCommandText, panel);
         lblCommand[i]->setCursor(Qt::PointingHandCursor);
-        for (QLabel *l : {lblMem[i], lblMem1[i], lblMem2[i]})
-            l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("00")) + 6);
-        lblCommand[i]->setMinimumWidth(lblCommand[i]->fontMetrics().horizontalAdvance(kWidestCommand) + 8);
         g->addWidget(lblMem[i], i, 0);
         g->addWidget(lblMem1[i], i, 1);
         g->addWidget(lblMem2[i], i, 2);
@@ -204,6 +199,8 @@ QWidget *frmScriptEdit::buildList()
         shpOutline[i]->setObjectName(indexed("shpOutline", i));
         g->addWidget(shpOutline[i], i, 0, 1, 4);
     }
+    // Room for the widest instruction text, so the list never changes width.
+    g->setColumnMinimumWidth(3, lblCommand[0]->fontMetrics().horizontalAdvance(kWidestCommand) + 8);
     g->setColumnStretch(3, 1);
 
     scrListScroll = makeNamed<QScrollBar>(QStringLiteral("scrListScroll"), Qt::Vertical, panel);
@@ -307,7 +304,6 @@ QWidget *frmScriptEdit::buildUnitPicture()
             l->setTextFormat(Qt::PlainText);
             l->setFont(small);
             l->setAlignment(Qt::AlignCenter);
-            l->setMinimumWidth(nameWidth);
         }
         g->addWidget(lblDesiUpper[j], Upper, c);
         g->addWidget(lblDesiLower[j], Lower, c);
@@ -388,6 +384,7 @@ QGroupBox *frmScriptEdit::buildMaskFrame()
     cmdReadLocks->setEnabled(false);
     cmdClearLocks->setEnabled(false);
     auto *lockRow = new QHBoxLayout;
+    lockRow->setSpacing(kMargin * 2);
     lockRow->addWidget(cmdReadLocks);
     lockRow->addWidget(cmdClearLocks);
     lockRow->addStretch(1);
@@ -421,10 +418,9 @@ QGroupBox *frmScriptEdit::buildMaskFrame()
 QWidget *frmScriptEdit::buildButtonRow()
 {
     auto *w = new QWidget(this);
-    auto *g = new QGridLayout(w);
-    g->setContentsMargins(0, 0, 0, 0);
-    g->setHorizontalSpacing(kSpacing * 2);
-    g->setVerticalSpacing(kSpacing * 2);
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kSpacing * 2);
 
     cmdDownload = button(QStringLiteral("cmdDownload"), QStringLiteral("DOWNLOAD"), w);
     cmdUpload = button(QStringLiteral("cmdUpload"), QStringLiteral("UPLOAD"), w);
@@ -443,18 +439,17 @@ QWidget *frmScriptEdit::buildButtonRow()
     cmdGetStatus = button(QStringLiteral("cmdGetStatus"), QStringLiteral("Get Status"), w);
     cmdGetStatus->setVisible(false);
 
-    g->addWidget(cmdDownload, 0, 0);
-    g->addWidget(cmdUpload, 0, 1);
-    g->addWidget(cmdLoadFile, 1, 0);
-    g->addWidget(cmdSaveFile, 1, 1);
-    g->addWidget(cmdBasicSettings, 2, 0);
-    g->addWidget(cmdClearMem, 2, 1);
-    auto *goTo = new QHBoxLayout;
-    goTo->setSpacing(kSpacing);
-    goTo->addWidget(txtGoTo);
-    goTo->addWidget(cmdGoTo, 1);
-    g->addLayout(goTo, 3, 0);
-    g->addWidget(cmdExit, 3, 1);
-    g->addWidget(cmdGetStatus, 4, 0);
+    // Transfers and files, the two whole-program buttons, the go-to, EXIT.
+    for (QPushButton *b : {cmdDownload, cmdUpload, cmdLoadFile, cmdSaveFile})
+        row->addWidget(b);
+    row->addSpacing(kMargin * 6);
+    row->addWidget(cmdBasicSettings);
+    row->addWidget(cmdClearMem);
+    row->addSpacing(kMargin * 6);
+    row->addWidget(txtGoTo);
+    row->addWidget(cmdGoTo);
+    row->addWidget(cmdGetStatus);
+    row->addStretch(1);
+    row->addWidget(cmdExit);
     return w;
 }
