@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QDialog>
 #include <QTest>
 #include <QTimer>
 
@@ -635,8 +636,17 @@ void TestMacroTriggers::editMacroButton()
     readTriggers();
     QVERIFY(enabled("cmdEditMacro"));
     QSignalSpy requested(page(), &MacroTriggersPage::editMacroRequested);
+    // The window opens the macro editor, modal; EXIT closes it again.
+    bool editorShown = false;
+    QTimer::singleShot(0, window.get(), [&editorShown] {
+        auto *editor = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        editorShown = editor && editor->objectName() == QStringLiteral("frmScriptEdit");
+        if (editor)
+            QTest::mouseClick(control<QPushButton>(editor, QStringLiteral("cmdExit")), Qt::LeftButton);
+    });
     click(QStringLiteral("cmdEditMacro"));
     QCOMPARE(requested.size(), 1);
+    QVERIFY(editorShown);
     page()->setEditMacroAvailable(false);
     QVERIFY(!enabled("cmdEditMacro"));
     click(QStringLiteral("cmdWriteMacroTriggers"));

@@ -2,6 +2,9 @@
 
 #include "app/frmhelp.h"
 #include "app/pages.h"
+#include "app/macroeditorlink.h"
+#include "macro/frmscriptedit.h"
+#include "power/macrotriggerspage.h"
 #include "settings/networkpage.h"
 #include "ui/busycursor.h"
 #include "ui/colours.h"
@@ -68,6 +71,7 @@ frmMainForm::frmMainForm(Prompts &prompts, QWidget *parent)
     m_timDisconnect->setInterval(kDisconnectDelayMs);
 
     m_pages = createPages(*this);
+    m_macroEditorLink = std::make_unique<MacroEditorLink>(*this, m_pages);
     buildWindow();
 
     connect(m_timGetResponse, &QTimer::timeout, this, &frmMainForm::timGetResponse_Timer);
@@ -77,6 +81,8 @@ frmMainForm::frmMainForm(Prompts &prompts, QWidget *parent)
     connect(cmdResetEthernet, &QPushButton::clicked, this, &frmMainForm::cmdResetEthernet_Click);
     connect(cmdHelp, &QPushButton::clicked, this, &frmMainForm::cmdHelp_Click);
     connect(m_tabs, &QTabWidget::currentChanged, this, &frmMainForm::SSTab1_Click);
+    connect(m_pages.macroTriggers, &MacroTriggersPage::editMacroRequested, this, &frmMainForm::openMacroEditor);
+    m_pages.macroTriggers->setEditMacroAvailable(true);
     auto *tall = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), this);
     tall->setContext(Qt::WindowShortcut);
     connect(tall, &QShortcut::activated, this, &frmMainForm::Form_KeyPress);
@@ -658,6 +664,15 @@ void frmMainForm::cmdResetEthernet_Click()
     Label1->setText(QStringLiteral("?"));
     Label3->setText(QStringLiteral("?"));
     m_timDisconnect->start();
+}
+
+void frmMainForm::openMacroEditor()
+{
+    {
+        frmScriptEdit editor(*m_macroEditorLink, this);
+        editor.exec();
+    }
+    m_pages.macroTriggers->editorClosed();
 }
 
 void frmMainForm::cmdHelp_Click()

@@ -7,8 +7,10 @@
 #include <QColor>
 #include <QList>
 #include <QMainWindow>
+#include <memory>
 #include <optional>
 
+class MacroEditorLink;
 class Page;
 class frmHelp;
 class QGroupBox;
@@ -64,6 +66,8 @@ public:
     void SSTab1_Click();
     void OptButID_Click(int index);
     void Form_KeyPress();
+    // Edit Macro on the Macro Triggers page: the macro editor, modal.
+    void openMacroEditor();
 
     void DisableLabels();
     // Empties the fields of every page.
@@ -103,6 +107,7 @@ private:
     Prompts &m_prompts;
     UnitLink *m_link;
     Pages m_pages;
+    std::unique_ptr<MacroEditorLink> m_macroEditorLink;
 
     QGroupBox *fraIPAddress = nullptr;
     QLineEdit *txtCurrentIPAddress = nullptr;

@@ -596,6 +596,16 @@ QString NetworkPage::controlPortText(int index) const
     return txtTcpControlPort.at(static_cast<size_t>(index))->text();
 }
 
+QString NetworkPage::unitNameText() const
+{
+    return txtUnitName->text();
+}
+
+QString NetworkPage::unitLocationText() const
+{
+    return txtUnitLocation->text();
+}
+
 void NetworkPage::armRead()
 {
     cmdReadNetworkSettings->setEnabled(true);

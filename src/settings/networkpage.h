@@ -41,6 +41,9 @@ public:
     void armRead();
     void lockReadAndWrite();
     QString controlPortText(int index) const;
+    // The unit name and location boxes, for the macro editor's file header.
+    QString unitNameText() const;
+    QString unitLocationText() const;
     void labelsDisabled() override;
 
     // The reminder flags: raised by edits of the unit's address and of the
