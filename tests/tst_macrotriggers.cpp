@@ -300,10 +300,8 @@ void TestMacroTriggers::readShowsRecords()
 
     QVERIFY(page()->MacroTriggersRead());
     for (const char *c : {"fraMacroTrigger", "cmdWriteMacroTriggers", "cmdReadMacroTriggers", "cmdResetEthernet",
-                          "cmdHelp", "lblMacro_1", "lblMacroRow_7"})
+                          "cmdHelp", "lblMacro_1", "lblMacroRow_7", "cmdEditMacro"})
         QVERIFY2(enabled(c), c);
-    // Nothing answers "Edit Macro" yet.
-    QVERIFY(!enabled("cmdEditMacro"));
     for (int i = 0; i < 6; ++i)
         QVERIFY(tabEnabled(i));
     QCOMPARE(QApplication::focusWidget(), box("txtMTName_0"));
