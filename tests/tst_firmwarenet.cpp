@@ -413,16 +413,18 @@ void TestFirmwareNet::cancelDropsTheFetchSilently()
 {
     VersionsServer server("server.pem", "server.key");
     server.behaviour = TestHttpsServer::Behaviour::PartialThenStall;
-    NetGrab grab(nullptr, 150ms);
+    // The deadline is long enough that a loaded machine still cancels first.
+    NetGrab grab(nullptr, 1500ms);
     grab.setTrustedCaCertificates(testCa());
     Spies spies(grab);
     grab.DownloadStart(server.url());
     QTRY_VERIFY2_WITH_TIMEOUT(!spies.progress.isEmpty(), "no bytes of the document arrived within 5 s", 5000);
+    QCOMPARE(spies.outcomes(), 0);
     grab.DownloadCancel();
     QVERIFY(!grab.Busy());
     QTRY_VERIFY2_WITH_TIMEOUT(server.closedByClient == 1, "the cancelled fetch's connection stayed open for 5 s",
                               5000);
-    QTest::qWait(400); // past the deadline: a cancelled fetch must not report anything
+    QTest::qWait(1700); // past the deadline: a cancelled fetch must not report anything
     QCOMPARE(spies.outcomes(), 0);
     QCOMPARE(grab.Duration(), 0);
     grab.DownloadCancel(); // nothing running: harmless
