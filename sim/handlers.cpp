@@ -1,6 +1,7 @@
 #include "sim/handlers.h"
 
 #include "sim/networkhandlers.h"
+#include "sim/onewirehandlers.h"
 #include "sim/statushandlers.h"
 #include "sim/simulatedunit.h"
 
@@ -60,6 +61,7 @@ void installStandardHandlers(SimulatedUnit &unit)
     unit.setHandler(kResetEthernetProcessor, resetEthernetProcessor);
     installNetworkHandlers(unit);
     installStatusHandlers(unit);
+    installOneWireHandlers(unit);
 }
 
 std::unique_ptr<SimulatedUnit> makeSimulatedUnit()

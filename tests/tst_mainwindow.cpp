@@ -133,14 +133,16 @@ void TestMainWindow::startUpState()
 void TestMainWindow::pagesHaveTheRoomTheyNeed()
 {
     // A page smaller than its layout's minimum draws controls over each
-    // other and cuts their texts.
+    // other and cuts their texts. A page not shown yet has no size of its
+    // own: it gets the room of the tab control's page area once shown.
     for (int i = 0; i < window->tabs()->count(); ++i) {
         QWidget *page = window->tabs()->widget(i);
+        const QSize room = page->parentWidget()->size();
         const QSize need = page->minimumSizeHint();
-        QVERIFY2(page->width() >= need.width() && page->height() >= need.height(),
+        QVERIFY2(room.width() >= need.width() && room.height() >= need.height(),
                  qPrintable(QStringLiteral("%1: %2x%3 shown, %4x%5 needed")
                                 .arg(window->tabs()->tabText(i))
-                                .arg(page->width()).arg(page->height())
+                                .arg(room.width()).arg(room.height())
                                 .arg(need.width()).arg(need.height())));
     }
 }

@@ -1,6 +1,7 @@
 #include "app/pages.h"
 
 #include "app/emptypage.h"
+#include "power/onewirepage.h"
 #include "settings/networkpage.h"
 
 Pages createPages(PageHost &host)
@@ -13,7 +14,7 @@ Pages createPages(PageHost &host)
         new EmptyPage(host, QStringLiteral("Web Browser Security"), {QStringLiteral("fraSecuritySettings")}),
         new EmptyPage(host, QStringLiteral("Channel Names")),
         new EmptyPage(host, QStringLiteral("Macro Triggers")),
-        new EmptyPage(host, QStringLiteral("1-Wire Settings")),
+        new OneWirePage(host),
         new EmptyPage(host, QStringLiteral("Changeover Options")),
         new EmptyPage(host, QStringLiteral("Firmware Versions")),
         new EmptyPage(host, QStringLiteral("Invisible Storage")),
