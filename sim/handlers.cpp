@@ -1,5 +1,6 @@
 #include "sim/handlers.h"
 
+#include "sim/changeoverhandlers.h"
 #include "sim/networkhandlers.h"
 #include "sim/onewirehandlers.h"
 #include "sim/statushandlers.h"
@@ -62,6 +63,7 @@ void installStandardHandlers(SimulatedUnit &unit)
     installNetworkHandlers(unit);
     installStatusHandlers(unit);
     installOneWireHandlers(unit);
+    installChangeoverHandlers(unit);
 }
 
 std::unique_ptr<SimulatedUnit> makeSimulatedUnit()

@@ -1,6 +1,7 @@
 #include "app/pages.h"
 
 #include "app/emptypage.h"
+#include "power/changeoverpage.h"
 #include "power/onewirepage.h"
 #include "settings/networkpage.h"
 
@@ -15,7 +16,7 @@ Pages createPages(PageHost &host)
         new EmptyPage(host, QStringLiteral("Channel Names")),
         new EmptyPage(host, QStringLiteral("Macro Triggers")),
         new OneWirePage(host),
-        new EmptyPage(host, QStringLiteral("Changeover Options")),
+        new ChangeoverPage(host),
         new EmptyPage(host, QStringLiteral("Firmware Versions")),
         new EmptyPage(host, QStringLiteral("Invisible Storage")),
     };
