@@ -12,6 +12,7 @@
 #include "ui/selectall.h"
 #include "ui/transaction.h"
 
+#include <QButtonGroup>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,13 +120,12 @@ int ChangeoverPage::tickedCode(const std::array<QRadioButton *, 5> &options)
 }
 
 // Ticks the option of the code, or none for a code outside 1 to 5.
-void ChangeoverPage::tick(const std::array<QRadioButton *, 5> &options, int code)
+void ChangeoverPage::tick(QButtonGroup *group, const std::array<QRadioButton *, 5> &options, int code)
 {
-    for (int k = 0; k < 5; ++k) {
-        options[k]->setAutoExclusive(false);
+    group->setExclusive(false);
+    for (int k = 0; k < 5; ++k)
         options[k]->setChecked(k + 1 == code);
-        options[k]->setAutoExclusive(true);
-    }
+    group->setExclusive(true);
 }
 
 void ChangeoverPage::scrStartup_Change(int index)
@@ -256,7 +256,7 @@ void ChangeoverPage::cmdReadJXVOptions_Click()
             for (int i = 0; i < kTimingCount; ++i)
                 startup(i)->setText(QString::number(block->timing[i]));
             startup(4)->setText(QString::number(block->alarm));
-            tick(optInE2P, block->inletCode);
+            tick(m_startOptions, optInE2P, block->inletCode);
             blockRepainting(pause);
             return true;
         },
@@ -356,7 +356,7 @@ void ChangeoverPage::DisplayLiveChangeoverData(const QByteArray &status, const Q
             current(i)->clear();
             current(i)->setText(QString::number(record->byteAt(i)));
         }
-        tick(optInLive, record->inletCode());
+        tick(m_liveOptions, optInLive, record->inletCode());
         m_liveValuesShown = true;
     }
     // A code outside 1 to 5 names no inlet: nothing is ticked or coloured.

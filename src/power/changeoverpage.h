@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 
+class QButtonGroup;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -60,7 +61,7 @@ private:
     QScrollBar *currentBar(int index) const { return scrCurrent.at(static_cast<size_t>(index - 3)); }
     // The ticked option of a column, 1 to 5, or 0.
     static int tickedCode(const std::array<QRadioButton *, 5> &options);
-    static void tick(const std::array<QRadioButton *, 5> &options, int code);
+    static void tick(QButtonGroup *group, const std::array<QRadioButton *, 5> &options, int code);
 
     // A click while a poll tick waits for the unit runs once the tick has ended.
     bool deferredBehindTick(std::function<void()> action);
@@ -100,6 +101,10 @@ private:
     QLabel *lblChangeBack = nullptr;
     std::array<QRadioButton *, 5> optInE2P{};  // codes 1 to 5
     std::array<QRadioButton *, 5> optInLive{};
+    // One group per column: the Start frame lies inside the frame of the
+    // live options, and without groups both columns would be one.
+    QButtonGroup *m_startOptions = nullptr;
+    QButtonGroup *m_liveOptions = nullptr;
     std::array<QLabel *, 8> lblDefaultIn{};    // indices 1 to 8
     std::array<QPushButton *, 2> cmdSaveCurrent{};
     std::array<QPushButton *, 2> cmdSaveStartup{};

@@ -4,6 +4,7 @@
 
 #include "ui/controls.h"
 
+#include <QButtonGroup>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -212,6 +213,12 @@ void ChangeoverPage::buildUi()
         rows->addWidget(optInLive[k], k + 1, 0);
         rows->addWidget(lblDefaultIn[k], k + 1, 1);
         lblDefaultIn[k]->setBuddy(optInLive[k]);
+    }
+    m_startOptions = new QButtonGroup(fraDefaultInletStart);
+    m_liveOptions = new QButtonGroup(fraDefaultInlet);
+    for (int k = 0; k < 5; ++k) {
+        m_startOptions->addButton(optInE2P[k], k + 1);
+        m_liveOptions->addButton(optInLive[k], k + 1);
     }
     rows->setRowStretch(6, 1);
     rows->setColumnStretch(1, 1);
