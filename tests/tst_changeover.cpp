@@ -93,7 +93,8 @@ private slots:
     void failedReadCanBeRepeated();
     void notConnected_data();
     void notConnected();
-    void disconnectDuringRead();
+    void disconnectDuringTransaction_data();
+    void disconnectDuringTransaction();
 
 private:
     template <typename T> T *w(const QString &name) const { return control<T>(window.get(), name); }
@@ -769,24 +770,43 @@ void TestChangeover::notConnected()
     QVERIFY(sim->received().isEmpty());
 }
 
-void TestChangeover::disconnectDuringRead()
+void TestChangeover::disconnectDuringTransaction_data()
 {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("command");
+    QTest::newRow("read") << "cmdReadJXVOptions" << 0x11;
+    QTest::newRow("startup save") << "cmdSaveStartup_0" << 0x12;
+    QTest::newRow("live save") << "cmdSaveCurrent_1" << 0x3A;
+}
+
+void TestChangeover::disconnectDuringTransaction()
+{
+    QFETCH(QString, button);
+    QFETCH(int, command);
     openPage();
-    connect(sim.get(), &SimulatedUnit::requestReceived, this, [this](const QByteArray &p) {
-        if (code(p) != 0x11)
+    if (command != 0x11) {
+        read();
+        waitForLiveValues();
+    }
+    sim->clearReceived();
+    const auto watch = connect(sim.get(), &SimulatedUnit::requestReceived, this, [this, command](const QByteArray &p) {
+        if (code(p) != command)
             return;
         sim->addFault({FaultKind::Silence});
         QTimer::singleShot(0, window.get(), [this] { click(QStringLiteral("cmdDisconnect")); });
     });
-    click(QStringLiteral("cmdReadJXVOptions"));
+    click(button);
     QVERIFY(window->Disconnected());
     QTest::qWait(700);
-    QCOMPARE(codes(), QList<quint8>{0x11});
+    QObject::disconnect(watch);
+    // Nothing after the command that was cut off: no read after a live save.
+    QCOMPARE(codes(), QList<quint8>{quint8(command)});
     QVERIFY(!page()->pollTimer()->isActive());
     QVERIFY(!page()->ChangeoverOptionsRead());
     for (int i = 0; i < window->tabs()->count(); ++i)
         QVERIFY(!window->tabs()->tabBar()->isTabEnabled(i));
     QVERIFY(!enabled("cmdResetEthernet"));
+    QVERIFY(!enabled("cmdSaveCurrent_0") && !enabled("fraChangeoverOptions"));
     QVERIFY(!window->tabs()->tabBar()->isTabVisible(kChangeoverTab));
     QVERIFY(!BusyCursor::isSet());
 }

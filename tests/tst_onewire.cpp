@@ -379,10 +379,12 @@ void TestOneWire::recordStatus()
     connect(sim.get(), &SimulatedUnit::requestReceived, this, [this] { statusAtRequest.append(status()); });
 }
 
+// The buttons' own state, whatever the frame around them.
 void TestOneWire::checkSensorButtons(bool on)
 {
+    QWidget *frame = w<QWidget>("fra1WireSettings");
     for (const char *b : {"cmdRead1WLive", "cmd1WireClear", "cmd1WireCommit", "cmdResetMinMax"})
-        QVERIFY2(enabled(b) == on, b);
+        QVERIFY2(w<QWidget>(b)->isEnabledTo(frame) == on, b);
 }
 
 void TestOneWire::settingsRead_data()
