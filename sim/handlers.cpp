@@ -1,7 +1,9 @@
 #include "sim/handlers.h"
 
 #include "sim/firmwarehandlers.h"
+#include "sim/changeoverhandlers.h"
 #include "sim/networkhandlers.h"
+#include "sim/onewirehandlers.h"
 #include "sim/statushandlers.h"
 #include "sim/simulatedunit.h"
 
@@ -62,6 +64,8 @@ void installStandardHandlers(SimulatedUnit &unit)
     installNetworkHandlers(unit);
     installStatusHandlers(unit);
     installFirmwareHandlers(unit);
+    installOneWireHandlers(unit);
+    installChangeoverHandlers(unit);
 }
 
 std::unique_ptr<SimulatedUnit> makeSimulatedUnit()

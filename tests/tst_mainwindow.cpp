@@ -144,11 +144,12 @@ void TestMainWindow::pagesHaveTheRoomTheyNeed()
     for (int i = 0; i < window->tabs()->count(); ++i) {
         window->tabs()->setCurrentIndex(i);
         QWidget *page = window->tabs()->widget(i);
+        const QSize room = page->parentWidget()->size();
         const QSize need = page->minimumSizeHint();
-        QVERIFY2(page->width() >= need.width() && page->height() >= need.height(),
+        QVERIFY2(room.width() >= need.width() && room.height() >= need.height(),
                  qPrintable(QStringLiteral("%1: %2x%3 shown, %4x%5 needed")
                                 .arg(window->tabs()->tabText(i))
-                                .arg(page->width()).arg(page->height())
+                                .arg(room.width()).arg(room.height())
                                 .arg(need.width()).arg(need.height())));
     }
 }

@@ -386,6 +386,11 @@ void frmMainForm::setButtonFace(QPushButton *button, std::optional<QColor> colou
     button->setPalette(p);
 }
 
+QString frmMainForm::sleepDelayText() const
+{
+    return txtSleepDelay->text();
+}
+
 void frmMainForm::setMemoryStatus(const QString &text)
 {
     lblMemoryBlock->setText(text);

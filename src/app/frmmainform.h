@@ -49,6 +49,7 @@ public:
     QString UnitTypeCode() const override { return m_unitTypeCode; }
     void setUnitTypeCode(const QString &code) override;
     int ConnectedPort() const override { return m_connectedPort; }
+    QString sleepDelayText() const override;
     int connectionNumber() const override { return m_connectionNumber; }
     void setFramesEnabled(const QStringList &frameNames, bool enabled) override;
     void setResetEthernetEnabled(bool enabled) override;

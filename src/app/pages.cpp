@@ -2,8 +2,10 @@
 
 #include "app/emptypage.h"
 #include "firmware/firmwarepage.h"
+#include "power/changeoverpage.h"
 #include "power/channelnamespage.h"
 #include "power/macrotriggerspage.h"
+#include "power/onewirepage.h"
 #include "settings/networkpage.h"
 #include "settings/privilegespage.h"
 #include "settings/webpage.h"
@@ -20,8 +22,8 @@ Pages createPages(PageHost &host)
         new WebSecurityPage(host),
         pages.channelNames,
         pages.macroTriggers,
-        new EmptyPage(host, QStringLiteral("1-Wire Settings")),
-        new EmptyPage(host, QStringLiteral("Changeover Options")),
+        new OneWirePage(host),
+        new ChangeoverPage(host),
         new FirmwarePage(host),
         new EmptyPage(host, QStringLiteral("Invisible Storage")),
     };

@@ -70,4 +70,7 @@ public:
     virtual void setUnitTypeCode(const QString &code) = 0;
     // 1, 2 or 3 when the connection's port is control port A, B or C; else 0.
     virtual int ConnectedPort() const = 0;
+    // The text of txtSleepDelay: the pause in milliseconds the changeover
+    // page makes after a good read or startup save.
+    virtual QString sleepDelayText() const = 0;
 };

@@ -1,0 +1,492 @@
+#include "power/changeoverpage.h"
+
+#include "link/memory.h"
+#include "link/statusrecord.h"
+#include "link/unitlink.h"
+#include "power/changeovercodec.h"
+#include "power/onewirepause.h"
+#include "ui/busycursor.h"
+#include "ui/colours.h"
+#include "ui/keyfilter.h"
+#include "ui/pagehost.h"
+#include "ui/selectall.h"
+#include "ui/transaction.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <utility>
+
+using namespace changeover;
+
+namespace {
+
+constexpr int kDesignIntervalMs = 250;
+constexpr int kPollIntervalMs = 500;
+// Pauses the unit needs: inside each poll tick, before a live save and
+// before a startup save.
+constexpr int kTickPauseMs = 500;
+constexpr int kLiveSavePauseMs = 600;
+constexpr int kStartupSavePauseMs = 1000;
+constexpr int kBoxChars = 3;
+const QString kDesignValue = QStringLiteral("000");
+const QColor kBlue(0, 0, 255);
+
+void setTextColour(QWidget *w, QPalette::ColorRole role, const QColor &colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Active, role, colour);
+    p.setColor(QPalette::Inactive, role, colour);
+    w->setPalette(p);
+}
+
+const QStringList kLabelFrames = {QStringLiteral("grpOffTimeMain"), QStringLiteral("grpOffTimeBackup"),
+                                  QStringLiteral("grpPhase"),       QStringLiteral("grpChangeBackDelay"),
+                                  QStringLiteral("grpAlarm"),       QStringLiteral("fraDefaultInlet")};
+
+} // namespace
+
+ChangeoverPage::ChangeoverPage(PageHost &host, QWidget *parent) : Page(host, parent)
+{
+    timJXVOptions = new QTimer(this);
+    timJXVOptions->setObjectName(QStringLiteral("timJXVOptions"));
+    timJXVOptions->setInterval(kDesignIntervalMs);
+    buildUi();
+    wire();
+}
+
+void ChangeoverPage::wire()
+{
+    Prompts &prompts = host().prompts();
+    for (int i = 0; i < 5; ++i) {
+        startup(i)->setText(kDesignValue);
+        scrStartup[i]->setValue(255);
+        installKeyFilter(startup(i), {}, prompts, kBoxChars);
+        selectAllOnFocus(startup(i));
+        connect(startup(i), &QLineEdit::textChanged, this, [this, i] { txtStartup_Change(i); });
+        connect(scrStartup[i], &QScrollBar::valueChanged, this, [this, i] { scrStartup_Change(i); });
+    }
+    // The alarm value is read but never written: it may not look editable.
+    startup(4)->setReadOnly(true);
+    scrStartup[4]->setEnabled(false);
+    for (int i = 3; i <= 6; ++i) {
+        current(i)->setText(kDesignValue);
+        currentBar(i)->setValue(255);
+        setTextColour(current(i), QPalette::Text, StateColour::Black);
+        installKeyFilter(current(i), {}, prompts, kBoxChars);
+        selectAllOnFocus(current(i));
+        connect(current(i), &QLineEdit::textChanged, this, [this, i] { txtCurrent_Change(i); });
+        connect(currentBar(i), &QScrollBar::valueChanged, this, [this, i] { scrCurrent_Change(i); });
+    }
+    for (int k = 0; k < 5; ++k)
+        setTextColour(lblDefaultIn[k], QPalette::WindowText, StateColour::Black);
+    for (int index = 0; index < 2; ++index) {
+        connect(cmdSaveStartup[index], &QPushButton::clicked, this, [this, index] { cmdSaveStartup_Click(index); });
+        connect(cmdSaveCurrent[index], &QPushButton::clicked, this, [this, index] { cmdSaveCurrent_Click(index); });
+    }
+    connect(cmdReadJXVOptions, &QPushButton::clicked, this, &ChangeoverPage::cmdReadJXVOptions_Click);
+    connect(timJXVOptions, &QTimer::timeout, this, &ChangeoverPage::timJXVOptions_Timer);
+}
+
+QStringList ChangeoverPage::framesToEnable() const
+{
+    if (host().LoggedIn() && m_optionsRead)
+        return {QStringLiteral("fraChangeoverOptions"), QStringLiteral("fraDefaultInlet")};
+    return {};
+}
+
+void ChangeoverPage::onDisconnect()
+{
+    m_optionsRead = false;
+    setSavesEnabled(false);
+    fraChangeoverOptions->setEnabled(false);
+    fraDefaultInlet->setEnabled(false);
+}
+
+// ---- Boxes and spinners ------------------------------------------------------------
+
+int ChangeoverPage::tickedCode(const std::array<QRadioButton *, 5> &options)
+{
+    for (int k = 0; k < 5; ++k)
+        if (options[k]->isChecked())
+            return k + 1;
+    return 0;
+}
+
+// Ticks the option of the code, or none for a code outside 1 to 5.
+void ChangeoverPage::tick(QButtonGroup *group, const std::array<QRadioButton *, 5> &options, int code)
+{
+    group->setExclusive(false);
+    for (int k = 0; k < 5; ++k)
+        options[k]->setChecked(k + 1 == code);
+    group->setExclusive(true);
+}
+
+void ChangeoverPage::scrStartup_Change(int index)
+{
+    startup(index)->setText(QString::number(255 - scrStartup[index]->value()));
+}
+
+void ChangeoverPage::scrCurrent_Change(int index)
+{
+    current(index)->setText(QString::number(255 - currentBar(index)->value()));
+}
+
+// The startup boxes take numbers as the live boxes do, and their spinners
+// follow them, so the first click moves on from the value shown.
+void ChangeoverPage::txtStartup_Change(int index)
+{
+    QLineEdit *box = startup(index);
+    const QString text = QString::number(boxValue(box->text()));
+    if (box->text() != text) {
+        box->setText(text); // runs this handler again with the number
+        return;
+    }
+    scrStartup[index]->setValue(255 - text.toInt());
+}
+
+void ChangeoverPage::txtCurrent_Change(int index)
+{
+    QLineEdit *box = current(index);
+    const QString text = QString::number(boxValue(box->text()));
+    if (box->text() != text) {
+        box->setText(text);
+        return;
+    }
+    const int value = text.toInt();
+    if (!m_liveData.isEmpty()) {
+        const LiveChangeoverRecord unit{m_liveData};
+        setTextColour(box, QPalette::Text, unit.byteAt(index) == value ? StateColour::Black : StateColour::Red);
+    }
+    currentBar(index)->setValue(255 - value);
+}
+
+// ---- Shared steps --------------------------------------------------------------------
+
+bool ChangeoverPage::deferredBehindTick(std::function<void()> action)
+{
+    if (!m_tickRunning)
+        return false;
+    timJXVOptions->stop();
+    m_afterTick = std::move(action);
+    return true;
+}
+
+bool ChangeoverPage::canStart()
+{
+    UnitLink &link = host().link();
+    if (host().Disconnected() || !link.isConnected()) {
+        host().setMemoryStatus(kNotConnectedText);
+        return false;
+    }
+    if (link.isBusy())
+        return false;
+    m_connection = host().connectionNumber();
+    return true;
+}
+
+bool ChangeoverPage::stillConnected() const
+{
+    return host().link().isConnected() && !host().Disconnected() && host().connectionNumber() == m_connection;
+}
+
+void ChangeoverPage::setSavesEnabled(bool enabled)
+{
+    for (int index = 0; index < 2; ++index) {
+        cmdSaveCurrent[index]->setEnabled(enabled);
+        cmdSaveStartup[index]->setEnabled(enabled);
+    }
+}
+
+void ChangeoverPage::lockForSave()
+{
+    fraChangeoverOptions->setEnabled(false);
+    fraDefaultInlet->setEnabled(false);
+    cmdReadJXVOptions->setEnabled(false);
+    cmdSaveCurrent[0]->setEnabled(false);
+    cmdSaveStartup[0]->setEnabled(false);
+    host().setResetEthernetEnabled(false);
+    host().setHelpEnabled(false);
+    host().setAllTabsEnabled(false);
+    timJXVOptions->stop();
+}
+
+void ChangeoverPage::unlockWindow()
+{
+    BusyCursor::restore();
+    host().setAllTabsEnabled(true);
+    host().setHelpEnabled(true);
+    cmdReadJXVOptions->setEnabled(true);
+}
+
+// ---- Read ------------------------------------------------------------------------------
+
+void ChangeoverPage::cmdReadJXVOptions_Click()
+{
+    if (deferredBehindTick([this] { cmdReadJXVOptions_Click(); }))
+        return;
+    const int pause = sleepDelayMs(host().sleepDelayText());
+    if (!canStart())
+        return;
+    const quint8 relay = static_cast<quint8>(host().link().RelayAddress);
+    const Locking locking{[this] {
+                              m_liveValuesShown = false;
+                              fraChangeoverOptions->setEnabled(false);
+                              fraDefaultInlet->setEnabled(false);
+                              cmdReadJXVOptions->setEnabled(false);
+                              host().setResetEthernetEnabled(false);
+                              setSavesEnabled(false);
+                              host().setHelpEnabled(false);
+                              timJXVOptions->stop();
+                              host().setAllTabsEnabled(false);
+                          },
+                          {}};
+    const Outcome outcome = runTransaction(
+        host(), planOf({Command{kReadingText, readStartupPayload(relay), kStartupBlockLength}}),
+        [this, pause](int, const QByteArray &data) {
+            const std::optional<StartupChangeoverBlock> block = StartupChangeoverBlock::decode(data);
+            if (!block)
+                return false;
+            for (int i = 0; i < kTimingCount; ++i)
+                startup(i)->setText(QString::number(block->timing[i]));
+            startup(4)->setText(QString::number(block->alarm));
+            tick(m_startOptions, optInE2P, block->inletCode);
+            blockRepainting(pause);
+            return true;
+        },
+        locking);
+    if (outcome.kind == Outcome::NotStarted || !stillConnected())
+        return;
+    if (outcome.completed()) {
+        host().setMemoryStatus(kReadCompleteText);
+        if (host().LoggedIn()) {
+            for (QGroupBox *frame : {fraChangeoverOptions, fraDefaultInlet, fraDefaultInletStart, grpOffTimeMain,
+                                     grpOffTimeBackup, grpPhase, grpChangeBackDelay, grpAlarm})
+                frame->setEnabled(true);
+            host().setResetEthernetEnabled(true);
+            setSavesEnabled(true);
+            current(3)->setFocus();
+            m_optionsRead = true;
+        }
+        timJXVOptions->start();
+    }
+    unlockWindow();
+    for (const QString &frame : kLabelFrames)
+        host().EnableLabels(frame);
+}
+
+// ---- Polling ------------------------------------------------------------------------------
+
+void ChangeoverPage::timJXVOptions_Timer()
+{
+    UnitLink &link = host().link();
+    // A tick never runs inside another, nor beside another command.
+    if (m_tickRunning || link.isBusy() || !link.isConnected() || host().Disconnected())
+        return;
+    m_tickRunning = true;
+    pollTick(host().connectionNumber(), m_pollGeneration);
+    m_tickRunning = false;
+    if (m_afterTick)
+        std::exchange(m_afterTick, nullptr)();
+}
+
+void ChangeoverPage::pollTick(int connection, int generation)
+{
+    UnitLink &link = host().link();
+    const auto ended = [&] {
+        return generation != m_pollGeneration || !link.isConnected() || host().Disconnected()
+            || host().connectionNumber() != connection;
+    };
+    // A command that failed with a message ends the polling: a port without
+    // the privilege would otherwise get a message box on every tick.
+    const auto failed = [&] {
+        if (link.lastResult() == UnitLink::SendResult::Denied || link.lastResult() == UnitLink::SendResult::Refused)
+            timJXVOptions->stop();
+    };
+    const quint8 relay = static_cast<quint8>(link.RelayAddress);
+
+    QByteArray payload = StatusRecord::payload(relay);
+    const int statusLength = static_cast<int>(payload.size());
+    link.SendCommand(payload);
+    if (ended())
+        return;
+    if (link.commandOK() != 1)
+        return failed();
+    const QByteArray status = replyBody(link.collapsedReply(), statusLength).value_or(QByteArray());
+
+    blockRepainting(kTickPauseMs);
+    // A save or read clicked meanwhile goes first.
+    if (ended() || !timJXVOptions->isActive())
+        return;
+
+    payload = readLivePayload(relay);
+    const int liveLength = static_cast<int>(payload.size());
+    link.SendCommand(payload);
+    if (ended())
+        return;
+    if (link.commandOK() != 1)
+        return failed();
+    const std::optional<QByteArray> live = replyBody(link.collapsedReply(), liveLength);
+    if (live && live->size() == kLiveRecordLength)
+        DisplayLiveChangeoverData(status, *live);
+}
+
+void ChangeoverPage::DisplayLiveChangeoverData(const QByteArray &status, const QByteArray &live)
+{
+    const std::optional<LiveChangeoverRecord> record = LiveChangeoverRecord::decode(live);
+    if (!record)
+        return;
+    m_liveData = live;
+    host().setMemoryStatus(kLiveDataText);
+    if (status.size() != StatusRecord::kLength)
+        return;
+    const std::optional<StatusRecord> state = StatusRecord::decode(status);
+    if (!state)
+        return;
+
+    // The live boxes are loaded once per read; afterwards they are the user's.
+    if (!m_liveValuesShown) {
+        for (int i = 3; i <= 6; ++i) {
+            current(i)->clear();
+            current(i)->setText(QString::number(record->byteAt(i)));
+        }
+        tick(m_liveOptions, optInLive, record->inletCode());
+        m_liveValuesShown = true;
+    }
+    // A code outside 1 to 5 names no inlet: nothing is ticked or coloured.
+    for (int k = 1; k <= 5; ++k)
+        setTextColour(lblDefaultIn[k - 1], QPalette::WindowText,
+                      k == record->inletCode() ? kBlue : StateColour::Black);
+
+    lblOffTimeMain->setText(offTimeCaption(state->mainPresent(), record->offTimeMain()));
+    lblOffTimeBackup->setText(offTimeCaption(state->backupPresent(), record->offTimeBackup()));
+    lblPhase->setText(phaseCaption(state->mainPresent() && state->backupPresent(), record->phaseAB(), record->phaseBA()));
+    lblChangeBack->setText(changeBackCaption(record->changeBackCounter()));
+}
+
+void ChangeoverPage::abortJXVOptions()
+{
+    host().setMemoryStatus(QString());
+    timJXVOptions->stop();
+    timJXVOptions->setInterval(0);
+    timJXVOptions->setInterval(kPollIntervalMs);
+    ++m_pollGeneration;
+    m_afterTick = nullptr;
+    for (QLabel *label : {lblOffTimeMain, lblOffTimeBackup, lblPhase, lblChangeBack})
+        label->clear();
+    for (int i = 3; i <= 6; ++i)
+        current(i)->setText(kDesignValue);
+    for (int i = 0; i < 5; ++i)
+        startup(i)->setText(kDesignValue);
+    setSavesEnabled(false);
+    fraChangeoverOptions->setEnabled(false);
+    fraDefaultInlet->setEnabled(false);
+}
+
+// ---- Saves ------------------------------------------------------------------------------
+
+void ChangeoverPage::cmdSaveStartup_Click(int index)
+{
+    const int code = tickedCode(optInE2P);
+    if (index == 1 && code == 0) {
+        host().setMemoryStatus(kNoInletText);
+        return;
+    }
+    if (deferredBehindTick([this, index] { cmdSaveStartup_Click(index); }))
+        return;
+    if (!canStart())
+        return;
+    Timing timing{};
+    for (int i = 0; i < kTimingCount; ++i)
+        timing[i] = static_cast<quint8>(boxValue(startup(i)->text()));
+
+    lockForSave();
+    BusyCursor::set();
+    blockRepainting(kStartupSavePauseMs);
+    const int pause = sleepDelayMs(host().sleepDelayText());
+    const quint8 relay = static_cast<quint8>(host().link().RelayAddress);
+    const QByteArray payload = index == 1 ? writeStartupInletPayload(relay, static_cast<quint8>(code))
+                                          : writeStartupTimingPayload(relay, timing);
+    UnitLink &link = host().link();
+    const Outcome outcome = runTransaction(
+        host(), planOf({Command{kWritingStartupText, payload, 0}}),
+        [this, index, pause, &link](int, const QByteArray &) {
+            if (index == 0) {
+                // The boxes show what the unit echoed.
+                const std::optional<QByteArray> echoed = link.replyData(memory::kReadPayloadLength, kTimingCount);
+                if (!echoed)
+                    return false;
+                for (int i = 0; i < kTimingCount; ++i)
+                    startup(i)->setText(QString::number(static_cast<quint8>(echoed->at(i))));
+                blockRepainting(pause);
+            }
+            return true;
+        },
+        {});
+    if (!stillConnected())
+        return;
+    if (outcome.completed()) {
+        host().setMemoryStatus(kStartupCompleteText);
+        if (host().LoggedIn()) {
+            fraChangeoverOptions->setEnabled(true);
+            fraDefaultInlet->setEnabled(true);
+            host().setResetEthernetEnabled(true);
+            cmdSaveCurrent[0]->setEnabled(true);
+            cmdSaveStartup[0]->setEnabled(true);
+            timJXVOptions->start();
+        }
+    }
+    unlockWindow();
+}
+
+void ChangeoverPage::cmdSaveCurrent_Click(int index)
+{
+    const int code = tickedCode(optInLive);
+    if (index == 1 && code == 0) {
+        host().setMemoryStatus(kNoInletText);
+        return;
+    }
+    if (deferredBehindTick([this, index] { cmdSaveCurrent_Click(index); }))
+        return;
+    if (!canStart())
+        return;
+    Timing timing{};
+    for (int i = 0; i < kTimingCount; ++i)
+        timing[i] = static_cast<quint8>(boxValue(current(3 + i)->text()));
+
+    host().setMemoryStatus(kWritingLiveText);
+    lockForSave();
+    blockRepainting(kLiveSavePauseMs);
+    BusyCursor::set();
+    UnitLink &link = host().link();
+    const quint8 relay = static_cast<quint8>(link.RelayAddress);
+    QByteArray payload = index == 1 ? writeLiveInletPayload(relay, static_cast<quint8>(code))
+                                    : writeLiveTimingPayload(relay, timing);
+    // Any reply will do; the unit's answer to this command is not an echo to test.
+    const bool replied = link.SendCommandNoRetry(payload);
+    if (!stillConnected())
+        return;
+    if (!replied) {
+        // Nothing to reload: the page stays locked until it is read again.
+        host().setMemoryStatus(kLiveFailedText);
+        setSavesEnabled(false);
+        host().setResetEthernetEnabled(true);
+        unlockWindow();
+        return;
+    }
+    host().setMemoryStatus(kLiveCompleteText);
+    fraChangeoverOptions->setEnabled(true);
+    fraDefaultInlet->setEnabled(true);
+    cmdSaveCurrent[0]->setEnabled(false);
+    cmdSaveStartup[0]->setEnabled(false);
+    host().setResetEthernetEnabled(true);
+    unlockWindow();
+    // The read shows what the unit now holds and starts the polling again.
+    cmdReadJXVOptions_Click();
+}
