@@ -43,6 +43,7 @@ private slots:
     void cleanup();
     void startUpState();
     void pagesHaveTheRoomTheyNeed();
+    void tabBarShowsEveryTab();
     void questionsDefaultToNo();
     void placement_data();
     void placement();
@@ -136,22 +137,35 @@ void TestMainWindow::startUpState()
 
 void TestMainWindow::pagesHaveTheRoomTheyNeed()
 {
-    // A page smaller than its layout's minimum draws controls over each
-    // other and cuts their texts. Only the current page is laid out.
+    // A page with too little room lays controls over each other or past the
+    // edge of their frame, and cuts their texts. Only the current page is
+    // laid out, so each is looked at as the current tab.
     window->setAllTabsEnabled(true);
     for (Tab tab : {Tab::ChangeoverOptions, Tab::FirmwareVersions, Tab::InvisibleStorage})
         window->setTabShown(tab, true);
     for (int i = 0; i < window->tabs()->count(); ++i) {
         window->tabs()->setCurrentIndex(i);
         QWidget *page = window->tabs()->widget(i);
-        const QSize room = page->parentWidget()->size();
-        const QSize need = page->minimumSizeHint();
-        QVERIFY2(room.width() >= need.width() && room.height() >= need.height(),
-                 qPrintable(QStringLiteral("%1: %2x%3 shown, %4x%5 needed")
-                                .arg(window->tabs()->tabText(i))
-                                .arg(room.width()).arg(room.height())
-                                .arg(need.width()).arg(need.height())));
+        QCoreApplication::sendPostedEvents();
+        for (QWidget *w : page->findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(page) || w->isWindow())
+                continue;
+            const QString where = QStringLiteral("%1: %2").arg(window->tabs()->tabText(i), w->objectName());
+            QVERIFY2(w->parentWidget()->rect().contains(w->geometry()), qPrintable(where + QStringLiteral(" lies past its frame")));
+            if (auto *label = qobject_cast<QLabel *>(w); label && label->wordWrap())
+                QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(where + QStringLiteral(" is cut")));
+        }
     }
+}
+
+void TestMainWindow::tabBarShowsEveryTab()
+{
+    // As after a changeover unit's read: seven tabs, none of them scrolled away.
+    window->setAllTabsEnabled(true);
+    window->setTabShown(Tab::ChangeoverOptions, true);
+    QTabBar *bar = window->tabs()->tabBar();
+    QTRY_VERIFY2(bar->width() >= bar->sizeHint().width(),
+                 qPrintable(QStringLiteral("bar %1 wide, tabs need %2").arg(bar->width()).arg(bar->sizeHint().width())));
 }
 
 void TestMainWindow::questionsDefaultToNo()

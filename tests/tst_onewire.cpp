@@ -6,7 +6,7 @@
 #include "link/unitlink.h"
 #include "power/onewirecodec.h"
 #include "power/onewirepage.h"
-#include "power/onewirepause.h"
+#include "ui/pauses.h"
 #include "sim/networkhandlers.h"
 #include "sim/onewirehandlers.h"
 #include "sim/simulatedunit.h"

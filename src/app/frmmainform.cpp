@@ -450,6 +450,9 @@ void frmMainForm::setTabShown(Tab tab, bool shown)
     if (!shown)
         bar->setTabEnabled(index, false);
     bar->setTabVisible(index, shown);
+    // The tab control does not re-measure its bar by itself when a tab is
+    // shown or hidden, and would scroll tabs that fit.
+    bar->updateGeometry();
     // A tab shown again takes the state of the others.
     if (shown) {
         bool othersEnabled = false;

@@ -4,7 +4,7 @@
 #include "link/statusrecord.h"
 #include "link/unitlink.h"
 #include "power/changeovercodec.h"
-#include "power/onewirepause.h"
+#include "ui/pauses.h"
 #include "ui/busycursor.h"
 #include "ui/colours.h"
 #include "ui/keyfilter.h"

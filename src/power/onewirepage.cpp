@@ -3,7 +3,7 @@
 #include "link/memory.h"
 #include "link/unitlink.h"
 #include "power/onewirecodec.h"
-#include "power/onewirepause.h"
+#include "ui/pauses.h"
 #include "ui/busycursor.h"
 #include "ui/colours.h"
 #include "ui/pagehost.h"

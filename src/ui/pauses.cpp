@@ -1,4 +1,4 @@
-#include "power/onewirepause.h"
+#include "ui/pauses.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
