@@ -1,6 +1,7 @@
 // The Changeover Options page: its codec, and the page driven as a user
 // drives it against a simulated changeover unit (startup read and saves,
 // live polling, live saves, the end of the polling).
+#include "ui/transaction.h"
 #include "app/frmmainform.h"
 #include "link/memory.h"
 #include "link/unitlink.h"
@@ -763,7 +764,7 @@ void TestChangeover::notConnected()
         page()->cmdSaveStartup_Click(0);
     else
         page()->cmdSaveCurrent_Click(0);
-    QCOMPARE(status(), changeover::kNotConnectedText);
+    QCOMPARE(status(), kNotConnectedText);
     QVERIFY(!page()->pollTimer()->isActive());
     QCOMPARE(box("txtStartup_0"), QStringLiteral("20"));
     QVERIFY(enabled("cmdSaveStartup_0") && enabled("fraChangeoverOptions"));

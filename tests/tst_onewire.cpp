@@ -1,5 +1,6 @@
 // The 1-Wire Settings page: its codec, and the page driven as a user drives
 // it against the simulated unit (scan, commit, clear, names, min/max).
+#include "ui/transaction.h"
 #include "app/frmmainform.h"
 #include "link/ansicodec.h"
 #include "link/memory.h"
@@ -757,7 +758,7 @@ void TestOneWire::notConnected()
         p->cmd1WireCommit_Click();
     else
         p->cmdResetMinMax_Click();
-    QCOMPARE(status(), onewire::kNotConnectedText);
+    QCOMPARE(status(), kNotConnectedText);
     QCOMPARE(box("txt1WName_0"), name0);
     QCOMPARE(text("lbl1We2p_0"), onewire::kNoSensorCommitted);
     checkSensorButtons(true);

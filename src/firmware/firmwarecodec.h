@@ -27,7 +27,6 @@ inline const QString kReadingDisplayVersionText = QStringLiteral("Reading Displa
 inline const QString kReadingSerialNumberText = QStringLiteral("Reading Serial Number");
 inline const QString kGettingLatestText = QStringLiteral("Getting latest Firmware versions");
 inline const QString kReadCompleteText = QStringLiteral("Reading Unit Firmware Complete");
-inline const QString kNotConnectedText = QStringLiteral("Not connected");
 inline const QString kSendingBootloadText = QStringLiteral("Sending Relay Bootload");
 inline const QString kBootloadAcceptedText = QStringLiteral("Relay Bootload request accepted");
 inline const QString kBootloadFailedText = QStringLiteral("Relay Bootload request failed");

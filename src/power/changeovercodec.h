@@ -95,6 +95,5 @@ inline const QString kWritingLiveText = QStringLiteral("Writing live data");
 inline const QString kLiveCompleteText = QStringLiteral("Writing live data complete");
 inline const QString kLiveFailedText = QStringLiteral("Writing live data failed: no reply");
 inline const QString kNoInletText = QStringLiteral("No inlet selected: nothing saved");
-inline const QString kNotConnectedText = QStringLiteral("Not connected");
 
 } // namespace changeover

@@ -178,24 +178,6 @@ bool ChangeoverPage::deferredBehindTick(std::function<void()> action)
     return true;
 }
 
-bool ChangeoverPage::canStart()
-{
-    UnitLink &link = host().link();
-    if (host().Disconnected() || !link.isConnected()) {
-        host().setMemoryStatus(kNotConnectedText);
-        return false;
-    }
-    if (link.isBusy())
-        return false;
-    m_connection = host().connectionNumber();
-    return true;
-}
-
-bool ChangeoverPage::stillConnected() const
-{
-    return host().link().isConnected() && !host().Disconnected() && host().connectionNumber() == m_connection;
-}
-
 void ChangeoverPage::setSavesEnabled(bool enabled)
 {
     for (int index = 0; index < 2; ++index) {

@@ -65,8 +65,6 @@ private:
 
     // A click while a poll tick waits for the unit runs once the tick has ended.
     bool deferredBehindTick(std::function<void()> action);
-    bool canStart();
-    bool stillConnected() const;
     void pollTick(int connection, int generation);
     void setSavesEnabled(bool enabled);
     void lockForSave();
@@ -79,7 +77,6 @@ private:
     // Counts the ends of the polling, so a tick can tell it has been stopped.
     int m_pollGeneration = 0;
     std::function<void()> m_afterTick;
-    int m_connection = -1;
 
     QTimer *timJXVOptions = nullptr;
     QPushButton *cmdReadJXVOptions = nullptr;

@@ -20,7 +20,6 @@ const QStringList kFrames = {QStringLiteral("fraInletNames"), QStringLiteral("fr
 const QString kTwoInletType = QStringLiteral("630");
 const QString kChangeoverType = QStringLiteral("JXV");
 
-const QString kNotConnectedText = QStringLiteral("Not connected");
 
 } // namespace
 

@@ -22,7 +22,6 @@ using namespace macrotriggers;
 namespace {
 
 const QString kFrame = QStringLiteral("fraMacroTrigger");
-const QString kNotConnectedText = QStringLiteral("Not connected");
 
 // Runs the address check when the user moves the focus out of a box (click,
 // Tab, Shift+Tab or a shortcut). Focus moved by code (a read's last step, a

@@ -108,7 +108,6 @@ inline const QString kCommittingText = QStringLiteral("Committing 1-Wire Memory"
 inline const QString kResettingText = QStringLiteral("Resetting 1-Wire min/max");
 inline const QString kResetCompleteText = QStringLiteral("Reset 1-Wire min/max complete");
 inline const QString kResetFailedText = QStringLiteral("Reset 1-Wire min/max failed");
-inline const QString kNotConnectedText = QStringLiteral("Not connected");
 
 // "<text> n of total".
 QString progress(const QString &text, int n, int total);

@@ -76,24 +76,6 @@ void OneWirePage::onDisconnect()
 
 // Nothing is locked or sent without a connection, or while another command
 // waits for its reply.
-bool OneWirePage::canStart()
-{
-    UnitLink &link = host().link();
-    if (host().Disconnected() || !link.isConnected()) {
-        host().setMemoryStatus(kNotConnectedText);
-        return false;
-    }
-    if (link.isBusy())
-        return false;
-    m_connection = host().connectionNumber();
-    return true;
-}
-
-bool OneWirePage::stillConnected() const
-{
-    return host().link().isConnected() && !host().Disconnected() && host().connectionNumber() == m_connection;
-}
-
 void OneWirePage::lock()
 {
     for (QWidget *w : std::initializer_list<QWidget *>{fra1WireSettings, cmdResetMinMax, cmdRead1WNames,

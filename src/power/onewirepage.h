@@ -45,13 +45,11 @@ private:
     void buildUi();
 
     // The steps the handlers share.
-    bool canStart();
     void lock();
     void enableSensorButtons();
     void enableAfterTransfer();
     void unlockWindow();
     void compareRow(int row);
-    bool stillConnected() const;
 
     // Parts of the handlers; each returns false when the link was lost on
     // the way, and the caller then touches nothing more.
@@ -68,7 +66,6 @@ private:
     // The names in the boxes are the unit's: all eight blocks came in since
     // the boxes were last emptied. Only then may the names be written.
     bool m_namesComplete = false;
-    int m_connection = -1;
 
     QGroupBox *fra1WireSettings = nullptr;
     QGroupBox *fraSensorTypes = nullptr;

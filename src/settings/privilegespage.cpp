@@ -22,7 +22,6 @@ namespace {
 constexpr std::array<Processor, 2> kProcessors = {Processor::Relay, Processor::Display};
 const QString kFrame = QStringLiteral("fraTcpControlSettings");
 const QString kTitle = QStringLiteral("TCP Port Privileges");
-const QString kNotConnected = QStringLiteral("Not connected");
 
 int pi(Processor p)
 {
@@ -109,11 +108,6 @@ void PrivilegesPage::onDisconnect()
 
 // ---- Transactions -------------------------------------------------------------
 
-bool PrivilegesPage::connected() const
-{
-    return !host().Disconnected() && host().link().isConnected();
-}
-
 bool PrivilegesPage::refuseWithoutPort(int own, const QString &action)
 {
     if (priv::isPort(own))
@@ -143,7 +137,7 @@ void PrivilegesPage::unlockButtons()
 void PrivilegesPage::cmdReadTCPPortPriv_Click()
 {
     if (!connected()) {
-        host().setMemoryStatus(kNotConnected);
+        host().setMemoryStatus(kNotConnectedText);
         return;
     }
     if (host().link().isBusy())
@@ -239,7 +233,7 @@ void PrivilegesPage::hideGroup(Processor processor, int port)
 void PrivilegesPage::cmdWriteTCPPortPriv_Click()
 {
     if (!connected()) {
-        host().setMemoryStatus(kNotConnected);
+        host().setMemoryStatus(kNotConnectedText);
         return;
     }
     UnitLink &link = host().link();

@@ -45,7 +45,6 @@ private:
     QLabel *computedLabel(priv::Processor processor, int port) const;
     QLabel *readLabel(priv::Processor processor, int port) const;
 
-    bool connected() const;
     bool refuseWithoutPort(int own, const QString &action);
     Outcome readAll(int own);
     void showRecord(priv::Processor processor, int port, int own, quint8 bits);

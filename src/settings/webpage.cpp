@@ -27,7 +27,6 @@ namespace {
 
 const QString kFrame = QStringLiteral("fraSecuritySettings");
 const QString kTitle = QStringLiteral("Web Browser Security");
-const QString kNotConnected = QStringLiteral("Not connected");
 const std::array<QString, kLevels> kLevelNames = {QStringLiteral("View"), QStringLiteral("Control"),
                                                   QStringLiteral("Admin")};
 
@@ -163,11 +162,6 @@ void WebSecurityPage::networkReadCompleted()
 
 // ---- Transactions -------------------------------------------------------------
 
-bool WebSecurityPage::connected() const
-{
-    return !host().Disconnected() && host().link().isConnected();
-}
-
 void WebSecurityPage::lockButtons()
 {
     cmdReadWBISettings->setEnabled(false);
@@ -183,7 +177,7 @@ void WebSecurityPage::unlockButtons()
 void WebSecurityPage::cmdReadWBISettings_Click()
 {
     if (!connected()) {
-        host().setMemoryStatus(kNotConnected);
+        host().setMemoryStatus(kNotConnectedText);
         return;
     }
     UnitLink &link = host().link();
@@ -242,7 +236,7 @@ void WebSecurityPage::refuseWrite(const QString &text)
 void WebSecurityPage::cmdWriteWBISettings_Click()
 {
     if (!connected()) {
-        host().setMemoryStatus(kNotConnected);
+        host().setMemoryStatus(kNotConnectedText);
         return;
     }
     UnitLink &link = host().link();

@@ -48,7 +48,6 @@ private:
     // three levels are entered anew.
     void clearForEditing();
 
-    bool connected() const;
     void showLevel(int index, websec::LevelState state);
     void lockButtons();
     void unlockButtons();

@@ -39,6 +39,17 @@ public:
 protected:
     PageHost &host() const { return m_host; }
 
+    // Before a page's own transaction: false when it cannot start, with
+    // "Not connected" on the status line when there is no connection (a
+    // busy link says nothing: the command that waits shows its own).
+    bool canStart();
+    // The connection that canStart() saw is still up: nothing that a
+    // disconnect locked may be enabled again otherwise.
+    bool stillConnected() const;
+    // Connected now, and not yet disconnected by the window.
+    bool connected() const;
+
 private:
     PageHost &m_host;
+    int m_connection = -1;
 };

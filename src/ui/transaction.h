@@ -9,6 +9,9 @@
 class PageHost;
 class UnitLink;
 
+// What a page's read or write says when it cannot send anything.
+inline const QString kNotConnectedText = QStringLiteral("Not connected");
+
 // One command of a transaction with the unit.
 struct Command
 {

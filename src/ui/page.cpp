@@ -1,0 +1,27 @@
+#include "ui/page.h"
+
+#include "link/unitlink.h"
+#include "ui/pagehost.h"
+#include "ui/transaction.h"
+
+bool Page::connected() const
+{
+    return !m_host.Disconnected() && m_host.link().isConnected();
+}
+
+bool Page::canStart()
+{
+    if (!connected()) {
+        m_host.setMemoryStatus(kNotConnectedText);
+        return false;
+    }
+    if (m_host.link().isBusy())
+        return false;
+    m_connection = m_host.connectionNumber();
+    return true;
+}
+
+bool Page::stillConnected() const
+{
+    return connected() && m_host.connectionNumber() == m_connection;
+}
