@@ -120,7 +120,6 @@ private:
     void openPage();
     void read();
     void waitForLiveValues();
-    QList<QByteArray> payloads() const;
     QList<quint8> codes() const;
 
     std::unique_ptr<Watchdog> watchdog;
@@ -291,14 +290,6 @@ void TestChangeover::read()
 void TestChangeover::waitForLiveValues()
 {
     QTRY_VERIFY_WITH_TIMEOUT(page()->LiveValuesShown(), 5000);
-}
-
-QList<QByteArray> TestChangeover::payloads() const
-{
-    QList<QByteArray> out;
-    for (const auto &f : sim->received())
-        out.append(f.payload);
-    return out;
 }
 
 QList<quint8> TestChangeover::codes() const

@@ -119,8 +119,6 @@ private:
     void putBlock(int block, const QByteArray &sixteen);
     QByteArray blockInUnit(int block) { return sim->memory(Processor::Display).mid(blockAddress(block), 16); }
     void recordStatus();
-    QList<QByteArray> payloads() const;
-    QList<QByteArray> writes() const;
 
     std::unique_ptr<Watchdog> watchdog;
     QStringList statusAtRequest;
@@ -174,23 +172,6 @@ void TestChannelNames::putBlock(int block, const QByteArray &sixteen)
 void TestChannelNames::recordStatus()
 {
     connect(sim.get(), &SimulatedUnit::requestReceived, this, [this] { statusAtRequest.append(status()); });
-}
-
-QList<QByteArray> TestChannelNames::payloads() const
-{
-    QList<QByteArray> out;
-    for (const auto &f : sim->received())
-        out.append(f.payload);
-    return out;
-}
-
-QList<QByteArray> TestChannelNames::writes() const
-{
-    QList<QByteArray> out;
-    for (const QByteArray &p : payloads())
-        if (quint8(p.at(1)) == memory::kWriteMemory)
-            out.append(p);
-    return out;
 }
 
 // ---- The codec ------------------------------------------------------------------

@@ -118,7 +118,6 @@ private:
     void readFirmware();
     // An HTTPS server that the fetch goes to from now on.
     TestHttpsServer &serve(const char *cert, const QByteArray &response);
-    QList<QByteArray> payloads() const;
 
     std::unique_ptr<TestHttpsServer> server;
 };
@@ -180,14 +179,6 @@ TestHttpsServer &TestFirmwarePage::serve(const char *cert, const QByteArray &res
     server = std::make_unique<TestHttpsServer>(name + ".pem", name + ".key", response);
     qputenv(kVersionsHostVariable, server->host().toUtf8());
     return *server;
-}
-
-QList<QByteArray> TestFirmwarePage::payloads() const
-{
-    QList<QByteArray> out;
-    for (const auto &f : sim->received())
-        out.append(f.payload);
-    return out;
 }
 
 // ---- The codec -------------------------------------------------------------------

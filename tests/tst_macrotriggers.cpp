@@ -114,8 +114,6 @@ private:
     void readTriggers() { click(QStringLiteral("cmdReadMacroTriggers")); }
     void putRecord(int k, const QByteArray &sixteen);
     QByteArray recordInUnit(int k) { return sim->memory(Processor::Display).mid(recordAddress(k), kRecordSize); }
-    QList<QByteArray> payloads() const;
-    QList<QByteArray> writes() const;
 
     std::unique_ptr<Watchdog> watchdog;
 };
@@ -162,23 +160,6 @@ void TestMacroTriggers::putRecord(int k, const QByteArray &sixteen)
 {
     QCOMPARE(sixteen.size(), kRecordSize);
     sim->memory(Processor::Display).replace(recordAddress(k), kRecordSize, sixteen);
-}
-
-QList<QByteArray> TestMacroTriggers::payloads() const
-{
-    QList<QByteArray> out;
-    for (const auto &f : sim->received())
-        out.append(f.payload);
-    return out;
-}
-
-QList<QByteArray> TestMacroTriggers::writes() const
-{
-    QList<QByteArray> out;
-    for (const QByteArray &p : payloads())
-        if (quint8(p.at(1)) == memory::kWriteMemory)
-            out.append(p);
-    return out;
 }
 
 // ---- The codec ------------------------------------------------------------------

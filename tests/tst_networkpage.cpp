@@ -139,8 +139,6 @@ private:
     void read();
     // The status line at each request the unit receives from now on.
     void recordStatus();
-    QList<QByteArray> payloads() const;
-    QList<QByteArray> writes() const;
     bool tabEnabled(int i) const { return window->tabs()->tabBar()->isTabEnabled(i); }
 
     QStringList statusAtRequest;
@@ -213,23 +211,6 @@ void TestNetworkPage::read()
 void TestNetworkPage::recordStatus()
 {
     connect(sim.get(), &SimulatedUnit::requestReceived, this, [this] { statusAtRequest.append(status()); });
-}
-
-QList<QByteArray> TestNetworkPage::payloads() const
-{
-    QList<QByteArray> out;
-    for (const auto &f : sim->received())
-        out.append(f.payload);
-    return out;
-}
-
-QList<QByteArray> TestNetworkPage::writes() const
-{
-    QList<QByteArray> out;
-    for (const QByteArray &p : payloads())
-        if (p.size() >= 2 && quint8(p.at(1)) == 0x12)
-            out.append(p);
-    return out;
 }
 
 // ---- Read -------------------------------------------------------------------

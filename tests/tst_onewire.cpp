@@ -127,7 +127,6 @@ private:
     // Connected, logged in by the network read, on the 1-Wire tab.
     void openPage();
     void readSettings();
-    QList<QByteArray> payloads() const;
     void recordStatus();
     void checkSensorButtons(bool on);
 
@@ -365,14 +364,6 @@ void TestOneWire::readSettings()
 {
     click(QStringLiteral("cmdRead1WNames"));
     QCOMPARE(status(), onewire::kSettingsCompleteText);
-}
-
-QList<QByteArray> TestOneWire::payloads() const
-{
-    QList<QByteArray> out;
-    for (const auto &f : sim->received())
-        out.append(f.payload);
-    return out;
 }
 
 void TestOneWire::recordStatus()

@@ -118,7 +118,6 @@ private:
     // Connects, reads the network settings and shows this page's tab.
     void connectAndOpen();
     void readPage();
-    QList<QByteArray> payloads() const;
     void recordStatus();
 
     std::unique_ptr<Watchdog> watchdog;
@@ -178,14 +177,6 @@ void TestWebSecurity::readPage()
 {
     click(QStringLiteral("cmdReadWBISettings"));
     QCOMPARE(status(), QStringLiteral("Reading Web Browser Passwords Complete"));
-}
-
-QList<QByteArray> TestWebSecurity::payloads() const
-{
-    QList<QByteArray> out;
-    for (const auto &f : sim->received())
-        out.append(f.payload);
-    return out;
 }
 
 void TestWebSecurity::recordStatus()

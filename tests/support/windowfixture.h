@@ -31,6 +31,23 @@ struct WindowFixture
         return QTest::qWaitForWindowExposed(window.get());
     }
 
+    // The payloads the unit received, in order, and those of its memory writes.
+    QList<QByteArray> payloads() const
+    {
+        QList<QByteArray> out;
+        for (const auto &f : sim->received())
+            out.append(f.payload);
+        return out;
+    }
+    QList<QByteArray> writes() const
+    {
+        QList<QByteArray> out;
+        for (const QByteArray &p : payloads())
+            if (p.size() >= 2 && static_cast<quint8>(p.at(1)) == 0x12)
+                out.append(p);
+        return out;
+    }
+
     void closeWindow()
     {
         window.reset();
