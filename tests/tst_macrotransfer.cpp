@@ -455,7 +455,17 @@ void TestMacroTransfer::uploadFrames()
             texts.append(status());
     });
 
+    bool checked = false;
+    QTimer::singleShot(200, this, [&] {
+        checked = true;
+        QVERIFY(sent(kWriteMemory).isEmpty());
+        QVERIFY(!w<QPushButton>("cmdDownload")->isEnabled());
+        QVERIFY(!editor->timUpdate()->isActive());
+        editor->close();
+        QVERIFY(editor->isVisible());
+    });
     click(QStringLiteral("cmdUpload"));
+    QVERIFY(checked);
     QCOMPARE(status(), QStringLiteral("Upload completed."));
     const QList<QByteArray> writes = sent(kWriteMemory);
     QCOMPARE(writes.size(), 14);
