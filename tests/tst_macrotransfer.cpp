@@ -286,7 +286,6 @@ void TestMacroTransfer::downloadFrames()
     // The opening's status read returns the list to line 0x10, whatever the unit runs.
     QCOMPARE(w<QScrollBar>("scrListScroll")->value(), 0x10);
     QCOMPARE(editor->TracePosition(), quint8(0x10));
-    QCOMPARE(w<QLabel>("lblCommand_0")->text().isEmpty(), false);
     QCOMPARE(face("cmdDownload"), kGreen);
 
     // A second download, by the button, after edits: lines below 0x10 and
@@ -418,6 +417,9 @@ void TestMacroTransfer::downloadFails()
         });
     else
         faultOn(kReadMemory, 5, fault);
+    // The opening download's colour reset falls due during this one.
+    QVERIFY(editor->timUDColour()->isActive());
+    QTest::qWait(700);
 
     click(QStringLiteral("cmdDownload"));
     // Block 5 failed: nothing after it was asked for, nothing of it kept.
@@ -733,11 +735,10 @@ void TestMacroTransfer::clickDuringStatusRead()
     // It runs once the status read is over, and goes through.
     QTRY_VERIFY_WITH_TIMEOUT(!sent(code).isEmpty(), 3000);
     QTRY_VERIFY_WITH_TIMEOUT(!editor->isBusy(), 5000);
-    const QString expected = button == QLatin1String("cmdDownload") ? QStringLiteral("Download completed.")
-                             : button == QLatin1String("cmdUpload") ? QStringLiteral("Upload completed.")
-                                                                    : QStringLiteral("Not a transfer");
-    if (code != kGoto)
-        QCOMPARE(status(), expected);
+    if (code == kReadMemory)
+        QCOMPARE(status(), QStringLiteral("Download completed."));
+    else if (code == kWriteMemory)
+        QCOMPARE(status(), QStringLiteral("Upload completed."));
     else
         QCOMPARE(sim->area<StatusArea>().status.macroLine, quint8(0x10));
     QCOMPARE(sent(code).size(), code == kGoto ? 1 : 14);

@@ -164,7 +164,9 @@ void frmScriptEdit::cmdDownload_Click()
         chkTrace->setChecked(false);
         m_timUpdate->stop();
         m_timTrace->stop();
-        // Locked before the pause, which serves clicks.
+        // Locked before the pause, which serves clicks. The colour reset of
+        // an earlier transfer must not clear this one's colour.
+        m_timUDColour->stop();
         setFace(cmdDownload, StateColour::Red);
         setFace(cmdUpload, std::nullopt);
         DisableEditorControls();
@@ -231,6 +233,7 @@ void frmScriptEdit::upload()
         chkTrace->setChecked(false);
         m_timUpdate->stop();
         m_timTrace->stop();
+        m_timUDColour->stop();
         setFace(cmdUpload, StateColour::Red);
         setFace(cmdDownload, std::nullopt);
         DisableEditorControls();
