@@ -9,6 +9,7 @@
 #include "macro/macroeditorhost.h"
 #include "macro/macrofile.h"
 #include "support/controls.h"
+#include "support/fakeeditorhost.h"
 #include "support/recordingprompts.h"
 
 #include <QAbstractButton>
@@ -37,35 +38,7 @@ namespace {
 const QColor kRed(255, 0, 0);
 const QColor kBlack(0, 0, 0);
 
-// The main window as the editor sees it: boxes held as values, every trigger
-// write recorded.
-class FakeHost : public macro::MacroEditorHost
-{
-public:
-    UnitLink &link() override { return unitLink; }
-    Prompts &prompts() override { return recorder; }
-    QString UnitTypeCode() const override { return unitTypeCode; }
-    bool LoggedIn() const override { return loggedIn; }
-    QString unitName() const override { return name; }
-    QString unitLocation() const override { return location; }
-    MacroTrigger macroTrigger(int k) const override { return triggers.at(size_t(k)); }
-    void setMacroTrigger(int k, const MacroTrigger &t) override
-    {
-        triggers.at(size_t(k)) = t;
-        triggerWrites.append(k);
-    }
-    void setMacroTriggersImported() override { imported = true; }
-
-    RecordingPrompts recorder;
-    UnitLink unitLink{&recorder};
-    QString unitTypeCode;
-    bool loggedIn = true;
-    QString name = QStringLiteral("  Rack 4\t ");
-    QString location = QStringLiteral(" Studio B  ");
-    MacroTriggers triggers;
-    QList<int> triggerWrites;
-    bool imported = false;
-};
+using FakeHost = FakeEditorHost;
 
 MacroTriggers sampleTriggers()
 {
@@ -256,7 +229,10 @@ void TestMacroEditor::opening()
     // One status timer runs while the window is idle.
     QVERIFY(editor->timUpdate()->isActive());
     QVERIFY(!editor->timTrace()->isActive());
-    QVERIFY(!editor->timUDColour()->isActive());
+    // The opening download, offline, says so and still ends as every
+    // transfer does: the colour reset one second later.
+    QCOMPARE(w<QLabel>("lblTopStatus")->text(), QStringLiteral("Not connected"));
+    QVERIFY(editor->timUDColour()->isActive());
     QCOMPARE(editor->timUpdate()->interval(), 100);
     QCOMPARE(editor->timTrace()->interval(), 100);
     QCOMPARE(editor->timUDColour()->interval(), 1000);

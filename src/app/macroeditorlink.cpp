@@ -1,8 +1,15 @@
 #include "app/macroeditorlink.h"
 
 #include "app/frmmainform.h"
+#include "power/channelnamespage.h"
 #include "power/macrotriggerspage.h"
 #include "settings/networkpage.h"
+
+// The editor names the name blocks as the Channel Names page does.
+static_assert(macro::MacroEditorHost::kMainNameBlock == channelnames::kMainBlock);
+static_assert(macro::MacroEditorHost::kBackupNameBlock == channelnames::kBackupBlock);
+static_assert(macro::MacroEditorHost::kFirstOutletNameBlock == channelnames::kFirstOutletBlock);
+static_assert(macro::MacroEditorHost::kNameBlockCount == channelnames::kBlockCount);
 
 UnitLink &MacroEditorLink::link()
 {
@@ -48,4 +55,40 @@ void MacroEditorLink::setMacroTrigger(int k, const macro::MacroTrigger &t)
 void MacroEditorLink::setMacroTriggersImported()
 {
     m_pages.macroTriggers->setMacroTriggersImported(true);
+}
+
+bool MacroEditorLink::showTriggerRecord(int k, const QByteArray &record)
+{
+    return m_pages.macroTriggers->showTriggerRecord(k, record);
+}
+
+void MacroEditorLink::macroTriggersReadByEditor()
+{
+    m_pages.macroTriggers->triggersReadElsewhere();
+}
+
+macro::MacroEditorHost::ChannelName MacroEditorLink::channelName(int block) const
+{
+    if (block < 0 || block >= channelnames::kBlockCount)
+        return {};
+    const channelnames::NameLines lines = m_pages.channelNames->name(block);
+    return {lines.upper, lines.lower};
+}
+
+std::optional<macro::MacroEditorHost::ChannelName> MacroEditorLink::showChannelNameReply(int block,
+                                                                                       const QByteArray &collapsedReply)
+{
+    if (block < 0 || block >= channelnames::kBlockCount)
+        return std::nullopt;
+    const std::optional<QByteArray> data = channelnames::blockData(block, collapsedReply);
+    if (!data)
+        return std::nullopt;
+    const channelnames::NameLines lines = channelnames::decodeBlock(*data);
+    m_pages.channelNames->setName(block, lines);
+    return ChannelName{lines.upper, lines.lower};
+}
+
+void MacroEditorLink::channelNamesReadByEditor()
+{
+    m_pages.channelNames->namesReadElsewhere();
 }

@@ -164,6 +164,13 @@ void frmScriptEdit::wire()
     connect(cmdLoadFile, &QPushButton::clicked, this, &frmScriptEdit::cmdLoadFile_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmScriptEdit::cmdExit_Click);
     connect(cmdGetStatus, &QPushButton::clicked, this, &frmScriptEdit::cmdGetStatus_Click);
+
+    connect(cmdDownload, &QPushButton::clicked, this, &frmScriptEdit::cmdDownload_Click);
+    connect(cmdUpload, &QPushButton::clicked, this, &frmScriptEdit::cmdupload_Click);
+    connect(cmdGoTo, &QPushButton::clicked, this, &frmScriptEdit::cmdGoTo_Click);
+    connect(m_timUpdate, &QTimer::timeout, this, &frmScriptEdit::timUpdate_Timer);
+    connect(m_timTrace, &QTimer::timeout, this, &frmScriptEdit::timTrace_Timer);
+    connect(m_timUDColour, &QTimer::timeout, this, &frmScriptEdit::timUDColour_Timer);
 }
 
 void frmScriptEdit::placeOnScreen()
@@ -207,19 +214,17 @@ void frmScriptEdit::showEvent(QShowEvent *event)
 
 void frmScriptEdit::Form_Activate()
 {
+    // The window stays open until the program is in; a click that lands
+    // while the first status read waits is dropped (an upload of the empty
+    // image would wipe the unit's program).
+    const BusyScope busy(*this);
     applyUnitLayout(unitType());
     cmdGetStatus_Click();
     m_unsavedChanges = false;
     lblTitle->setText(trimBlanks(m_host.unitLocation()));
     lblTitle2->setText(trimBlanks(m_host.unitName()));
-    // The program download from the unit comes in here; until then the
-    // controls are left as a finished download leaves them.
-    settleControls();
+    cmdDownload_Click();
     m_timUpdate->start();
-}
-
-void frmScriptEdit::cmdGetStatus_Click()
-{
 }
 
 void frmScriptEdit::settleControls()
@@ -228,13 +233,7 @@ void frmScriptEdit::settleControls()
     txtSecondByteHex->setText(QStringLiteral("00"));
     cmdSecondByteHexOK_Click();
     cmdInsertCommand.value(kPrefSupply)->setEnabled(false);
-    if (chkTrace->isChecked()) {
-        m_timTrace->start();
-        m_timUpdate->stop();
-    } else {
-        m_timTrace->stop();
-        m_timUpdate->start();
-    }
+    startStatusTimerByTrace();
 }
 
 void frmScriptEdit::applyUnitLayout(macro::UnitType type)

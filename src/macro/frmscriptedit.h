@@ -2,13 +2,16 @@
 
 #include "macro/macrodecoder.h"
 #include "macro/macrofile.h"
+#include "macro/macroeditorhost.h"
 #include "macro/macroimage.h"
+#include "ui/transaction.h"
 
 #include <QDialog>
 #include <QList>
 #include <QMap>
 
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -19,7 +22,6 @@ class QScrollBar;
 class QTimer;
 
 namespace macro {
-class MacroEditorHost;
 class LedPicture;
 class FusePicture;
 class OutlineShape;
@@ -29,7 +31,10 @@ class OutlineShape;
 // lines at a time, each instruction decoded as text; instructions entered
 // from a palette of buttons with their second byte built as hex, as a time or
 // as an outlet mask; the standard program and an empty one in one click each;
-// the program and the eight triggers saved to and loaded from macro files.
+// the program and the eight triggers saved to and loaded from macro files;
+// the program downloaded from and uploaded to the unit, whose outlets and
+// LEDs show live, whose running line the list can trace and whose program
+// counter GOTO sets.
 //
 // The window is made for one opening and shown modally (exec()). Its opening
 // sequence runs once, when it is first shown; closing it (EXIT, the close box
@@ -46,7 +51,7 @@ public:
     explicit frmScriptEdit(macro::MacroEditorHost &host, QWidget *parent = nullptr);
     ~frmScriptEdit() override;
 
-    // The opening sequence: layout by unit type, status, titles, program.
+    // The opening sequence: layout by unit type, status, titles, download.
     void Form_Activate();
     // True when the window may close now; the closing steps have then run.
     bool Form_QueryUnload();
@@ -84,8 +89,32 @@ public:
     void DisableEditorControls();
     void EnableEditorControls();
 
-    // The status read of the opening sequence; reads nothing yet.
+    // The program between the editor and the unit's relay processor: a
+    // download replaces the image only when every block has arrived; an
+    // upload zeroes line 0x7F's operand first (cmdupload_Click) and writes
+    // lines 0x10 to 0x7F. Before a download the triggers and the channel
+    // names are read when the main window's boxes for them are empty.
+    void cmdDownload_Click();
+    void cmdupload_Click();
+    void upload();
+    void ReadMacroTriggersForEditor();
+    void ReadChannelNamesForEditor();
+    void timUDColour_Timer();
+
+    // The unit's status: one read on opening (which returns the list to
+    // line 0x10), one per tick of timUpdate, and one per tick of timTrace,
+    // which also moves the list to the line the unit runs.
     void cmdGetStatus_Click();
+    void timUpdate_Timer();
+    void timTrace_Timer();
+    // Paints the LEDs (and, while a transfer has them disabled, the outlet
+    // buttons) from a 13-byte status; any other length paints every LED grey.
+    void DisplayStatus(const QByteArray &status);
+    // Sends the unit's program counter to the line in txtGoTo.
+    void cmdGoTo_Click();
+
+    quint8 TracePosition() const { return m_tracePosition; }
+    int BlinkPhase() const { return m_blinkPhase; }
 
     // While one of these lives the window refuses to close: a transfer or a
     // wait that serves events holds one for its whole length.
@@ -155,6 +184,14 @@ private:
     quint8 hexBoxByte() const;
     macro::MacroTriggers hostTriggers() const;
 
+    // The unit side.
+    Outcome runOnUnit(const Plan &plan, const ReplyHandler &onReply);
+    void startStatusTimerByTrace();
+    void showChannelName(int block, const macro::MacroEditorHost::ChannelName &name);
+    std::optional<QByteArray> fetchStatus();
+    bool deferredUntilStatusFetched(void (frmScriptEdit::*handler)());
+    void runDeferred();
+
     macro::MacroEditorHost &m_host;
     macro::MacroMemory m_memory;
 
@@ -166,6 +203,12 @@ private:
     bool m_unsavedChanges = false;
     bool m_opened = false;
     int m_busy = 0;
+    quint8 m_tracePosition = macro::MacroMemory::kFirstProgramLine;
+    int m_blinkPhase = 0;
+    // A status read waits for its reply; a transfer or go-to clicked
+    // meanwhile runs once it has ended.
+    bool m_fetchingStatus = false;
+    void (frmScriptEdit::*m_afterStatusFetch)() = nullptr;
 
     QLabel *lblTitle = nullptr;
     QLabel *lblTitle2 = nullptr;

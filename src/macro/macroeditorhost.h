@@ -2,7 +2,10 @@
 
 #include "macro/macrofile.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 class Prompts;
 class UnitLink;
@@ -43,6 +46,36 @@ public:
     // MacroTriggersImported: a loaded macro file changed the trigger boxes.
     // The Macro Triggers page tests and clears it when the editor has closed.
     virtual void setMacroTriggersImported() = 0;
+
+    // Shows the 16 bytes of trigger record k, read from the unit, in its
+    // boxes exactly as the Macro Triggers page's read does; false, changing
+    // nothing, when the record is too short.
+    virtual bool showTriggerRecord(int k, const QByteArray &record) = 0;
+    // The editor has read all eight records: with write permission their
+    // write is offered. The page's own read flag is left as it is.
+    virtual void macroTriggersReadByEditor() = 0;
+
+    // The channel-name boxes, block by block: kMainNameBlock, kBackupNameBlock,
+    // then outlet n at kFirstOutletNameBlock + n - 1.
+    static constexpr int kMainNameBlock = 0;
+    static constexpr int kBackupNameBlock = 1;
+    static constexpr int kFirstOutletNameBlock = 2;
+    static constexpr int kNameBlockCount = 16;
+    struct ChannelName
+    {
+        QString upper;
+        QString lower;
+    };
+    virtual ChannelName channelName(int block) const = 0;
+    // Decodes the name in a ReadMemory reply (doubled DLEs collapsed) to a
+    // read of `block` as the Channel Names page's read does, puts it into
+    // that block's boxes and returns it; nothing, changing nothing, when the
+    // reply is too short for a name.
+    virtual std::optional<ChannelName> showChannelNameReply(int block, const QByteArray &collapsedReply) = 0;
+    // The editor has read all sixteen names: with write permission their
+    // write and the Ethernet reset are offered. The page's own read flag is
+    // left as it is.
+    virtual void channelNamesReadByEditor() = 0;
 };
 
 } // namespace macro

@@ -1,0 +1,146 @@
+// Cost of the macro editor's program download (14 ReadMemory blocks) and
+// upload (14 WriteMemory blocks) through the real editor window and link,
+// against 14 bare round trips of the same kind on a plain socket, both to a
+// simulated unit on loopback (in its own thread). Each transfer begins with
+// its fixed 500 ms pause, which is part of the measured time and measured on
+// its own as well; the ratio to compare is (transfer - pause) / bare round
+// trips.
+#include "benchsupport.h"
+#include "link/unitlink.h"
+#include "link/waits.h"
+#include "macro/frmscriptedit.h"
+#include "macro/macroeditorhost.h"
+
+#include <QApplication>
+#include <QLabel>
+
+namespace {
+
+constexpr int kBlocks = 14;
+
+SimThread &simThread()
+{
+    static SimThread thread([](SimulatedUnit &unit) {
+        QByteArray &relay = unit.memory(SimulatedUnit::Processor::Relay);
+        for (int i = 0x20; i < 0x100; ++i)
+            relay[i] = char((i * 37 + 11) & 0xFF);
+    });
+    return thread;
+}
+
+// The main window as the editor needs it: a connected link, write permission,
+// and trigger and name boxes already filled, so a download reads only the
+// program.
+class BenchHost : public macro::MacroEditorHost
+{
+public:
+    UnitLink &link() override { return unitLink; }
+    Prompts &prompts() override { return silent; }
+    QString UnitTypeCode() const override { return {}; }
+    bool LoggedIn() const override { return true; }
+    QString unitName() const override { return QStringLiteral("Bench"); }
+    QString unitLocation() const override { return QStringLiteral("Loopback"); }
+    macro::MacroTrigger macroTrigger(int) const override { return {QStringLiteral("Trigger"), {}, {}, false}; }
+    void setMacroTrigger(int, const macro::MacroTrigger &) override {}
+    void setMacroTriggersImported() override {}
+    bool showTriggerRecord(int, const QByteArray &) override { return true; }
+    void macroTriggersReadByEditor() override {}
+    ChannelName channelName(int) const override { return {QStringLiteral("Name"), QStringLiteral("Name")}; }
+    std::optional<ChannelName> showChannelNameReply(int, const QByteArray &) override { return ChannelName{}; }
+    void channelNamesReadByEditor() override {}
+
+    SilentPrompts silent;
+    UnitLink unitLink{&silent};
+};
+
+bool connectHost(BenchHost &host)
+{
+    host.unitLink.connectToUnit(QStringLiteral("127.0.0.1"), QString::number(simThread().port()));
+    for (int i = 0; i < 300 && !host.unitLink.isConnected(); ++i)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    return host.unitLink.isConnected();
+}
+
+void runTransfer(benchmark::State &state, void (frmScriptEdit::*transfer)(), const QString &completed)
+{
+    BenchHost host;
+    if (!connectHost(host)) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    frmScriptEdit editor(host);
+    auto *status = editor.findChild<QLabel *>(QStringLiteral("lblTopStatus"));
+    for (auto _ : state) {
+        (editor.*transfer)();
+        if (status->text() != completed)
+            state.SkipWithError("transfer failed");
+    }
+    host.unitLink.close();
+}
+
+void BM_MacroDownload(benchmark::State &state)
+{
+    runTransfer(state, &frmScriptEdit::cmdDownload_Click, QStringLiteral("Download completed."));
+}
+
+void BM_MacroUpload(benchmark::State &state)
+{
+    runTransfer(state, &frmScriptEdit::cmdupload_Click, QStringLiteral("Upload completed."));
+}
+
+// The pause every transfer begins with, as the event loop serves it.
+void BM_MandatedPause(benchmark::State &state)
+{
+    for (auto _ : state)
+        WaitMilliseconds(500);
+}
+
+void BM_BareReadRoundTrips(benchmark::State &state)
+{
+    bareRoundTrips(state, simThread().port(), kBlocks);
+}
+
+// 14 WriteMemory requests of 16 bytes and their echoes on a plain blocking socket.
+void BM_BareWriteRoundTrips(benchmark::State &state)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), simThread().port());
+    if (!socket.waitForConnected(3000)) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    FrameAssembler assembler;
+    const QByteArray data(memory::kBlockSize, '\x5A');
+    for (auto _ : state) {
+        for (int i = 0; i < kBlocks; ++i) {
+            socket.write(frame::build(memory::writeMemoryPayload(250, quint16(0x20 + 16 * i), data)));
+            QList<QByteArray> frames;
+            while (frames.isEmpty() && socket.waitForReadyRead(3000))
+                frames = assembler.feed(socket.readAll());
+            if (frames.isEmpty())
+                state.SkipWithError("no reply");
+        }
+    }
+}
+
+BENCHMARK(BM_MacroDownload)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(4)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MacroUpload)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(4)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MandatedPause)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(4)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareReadRoundTrips)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareWriteRoundTrips)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The window is never shown; it needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    simThread().quit();
+    simThread().wait();
+    return 0;
+}

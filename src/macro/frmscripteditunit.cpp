@@ -1,0 +1,510 @@
+// The macro editor's side of the unit: the program download and upload with
+// the trigger and channel-name reads they need, the live status of the
+// outlets and inlets, the trace of the running line and the go-to.
+//
+// Transfers run through the transaction runner with their progress on
+// lblTopStatus. The status reads and the go-to use the link directly: they
+// send once without the transport's checks and judge the reply themselves.
+#include "macro/frmscriptedit.h"
+
+#include "link/framecodec.h"
+#include "link/hexhelpers.h"
+#include "link/memory.h"
+#include "link/prompts.h"
+#include "link/statusrecord.h"
+#include "link/unitlink.h"
+#include "link/waits.h"
+#include "macro/unitpicture.h"
+#include "ui/busycursor.h"
+#include "ui/colours.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <utility>
+
+using FunctionsAndSubs::HexPairToByte;
+using Host = macro::MacroEditorHost;
+using macro::MacroMemory;
+
+namespace {
+
+constexpr int kTransferPauseMs = 500;
+constexpr int kGoToPauseMs = 200;
+
+// The program area: lines 0x10 to 0x7F at relay addresses 0x20 to 0xFF, in
+// blocks of eight lines.
+constexpr quint16 kProgramStart = 0x0020;
+constexpr int kProgramBlocks = 14;
+constexpr quint16 kTriggerRecords = 0x0200;
+constexpr int kTriggerCount = 8;
+constexpr quint16 kNameBlocks = 0x0060;
+
+constexpr quint8 kGotoMacroLine = 0x61;
+// A go-to that is not echoed is sent again, this often in all.
+constexpr int kGoToSends = 4;
+
+// LED codes: a 2-bit picture for each of the four blink phases.
+constexpr quint8 kLedGrey = 0;
+constexpr quint8 kLedRed = 85;
+constexpr quint8 kLedGreen = 170;
+constexpr quint8 kLedBlinkGreen = 10;
+constexpr int kMainLed = 14;
+constexpr int kBackupLed = 15;
+
+const QColor kLightGreen(192, 255, 192);
+const QColor kLightRed(255, 128, 128);
+
+const QString kNotConnected = QStringLiteral("Not connected");
+const QString kDownloadCompleted = QStringLiteral("Download completed.");
+const QString kUploadCompleted = QStringLiteral("Upload completed.");
+const QString kTriggersComplete = QStringLiteral("Reading macro triggers complete");
+const QString kNamesComplete = QStringLiteral("Reading channel names complete");
+const QString kGoToNotAcknowledged = QStringLiteral("GoTo not acknowledged by the unit.");
+
+quint16 programBlockAddress(int k)
+{
+    return static_cast<quint16>(kProgramStart + memory::kBlockSize * k);
+}
+
+// "Downloading unit macro program 12%" ... 96%: the share of 250 reached.
+QString progressText(const QString &what, int block)
+{
+    return what + QStringLiteral(" %1%").arg(programBlockAddress(block) * 100 / 250);
+}
+
+QString failedText(const QString &what, const Outcome &outcome, bool connected)
+{
+    if (outcome.kind == Outcome::NotStarted && !connected)
+        return kNotConnected;
+    return QStringLiteral("%1 failed at block %2 of %3.").arg(what).arg(std::max(outcome.step, 0) + 1).arg(kProgramBlocks);
+}
+
+void setFace(QPushButton *button, const std::optional<QColor> &colour)
+{
+    QPalette p = button->palette();
+    p.setColor(QPalette::All, QPalette::Button, colour ? *colour : QApplication::palette(button).color(QPalette::Button));
+    button->setPalette(p);
+}
+
+bool inProgram(quint8 line)
+{
+    return line >= MacroMemory::kFirstProgramLine && line <= MacroMemory::kLastProgramLine;
+}
+
+// Where a name block shows in the unit picture: outlets 0 to 13, then the
+// Main and Backup inlets.
+int positionOfNameBlock(int block)
+{
+    if (block == Host::kMainNameBlock)
+        return frmScriptEdit::kOutlets;
+    if (block == Host::kBackupNameBlock)
+        return frmScriptEdit::kOutlets + 1;
+    return block - Host::kFirstOutletNameBlock;
+}
+
+} // namespace
+
+Outcome frmScriptEdit::runOnUnit(const Plan &plan, const ReplyHandler &onReply)
+{
+    return runTransaction(m_host.link(), [this](const QString &text) { lblTopStatus->setText(text); }, plan, onReply,
+                          {});
+}
+
+void frmScriptEdit::startStatusTimerByTrace()
+{
+    if (chkTrace->isChecked()) {
+        m_timTrace->start();
+        m_timUpdate->stop();
+    } else {
+        m_timTrace->stop();
+        m_timUpdate->start();
+    }
+}
+
+// A status read waits in the event loop; a transfer started from inside
+// that wait could not get the link, and the read could not end before it.
+bool frmScriptEdit::deferredUntilStatusFetched(void (frmScriptEdit::*handler)())
+{
+    if (!m_fetchingStatus)
+        return false;
+    m_afterStatusFetch = handler;
+    return true;
+}
+
+void frmScriptEdit::runDeferred()
+{
+    if (!m_afterStatusFetch || m_fetchingStatus)
+        return;
+    const auto handler = std::exchange(m_afterStatusFetch, nullptr);
+    // Nothing runs in a closed window, nor inside the opening sequence.
+    if (isVisible() && !isBusy())
+        (this->*handler)();
+}
+
+// ---- Download and upload -------------------------------------------------------
+
+void frmScriptEdit::cmdDownload_Click()
+{
+    if (deferredUntilStatusFetched(&frmScriptEdit::cmdDownload_Click))
+        return;
+    const BusyScope busy(*this);
+    UnitLink &link = m_host.link();
+    bool completed = false;
+    if (!link.isConnected()) {
+        lblTopStatus->setText(kNotConnected);
+    } else {
+        chkTrace->setChecked(false);
+        m_timUpdate->stop();
+        m_timTrace->stop();
+        // Locked before the pause, which serves clicks. The colour reset of
+        // an earlier transfer must not clear this one's colour.
+        m_timUDColour->stop();
+        setFace(cmdDownload, StateColour::Red);
+        setFace(cmdUpload, std::nullopt);
+        DisableEditorControls();
+        BusyCursor::set();
+        WaitMilliseconds(kTransferPauseMs);
+
+        if (m_host.macroTrigger(0).name.isEmpty())
+            ReadMacroTriggersForEditor();
+        if (!m_host.channelName(Host::kMainNameBlock).upper.isEmpty()) {
+            for (int block = 0; block < Host::kNameBlockCount; ++block)
+                showChannelName(block, m_host.channelName(block));
+        } else {
+            ReadChannelNamesForEditor();
+        }
+
+        // The program changes only when every block has come.
+        MacroMemory image = m_memory;
+        QList<Command> commands;
+        for (int k = 0; k < kProgramBlocks; ++k)
+            commands.append({progressText(QStringLiteral("Downloading unit macro program"), k),
+                             memory::readMemoryPayload(static_cast<quint8>(link.RelayAddress), programBlockAddress(k),
+                                                       memory::kBlockSize),
+                             memory::kBlockSize});
+        const Outcome outcome = runOnUnit(planOf(commands), [&image](int k, const QByteArray &data) {
+            for (int i = 0; i < memory::kBlockSize; ++i)
+                image.setByte(programBlockAddress(k) + i, static_cast<quint8>(data.at(i)));
+            return true;
+        });
+        completed = outcome.completed();
+        if (completed) {
+            m_memory = image;
+            setFace(cmdDownload, StateColour::Green);
+            lblTopStatus->setText(kDownloadCompleted);
+        } else {
+            lblTopStatus->setText(failedText(QStringLiteral("Download"), outcome, link.isConnected()));
+        }
+        chkTrace->setChecked(false);
+        scrListScroll_Change();
+    }
+    BusyCursor::restore();
+    settleControls();
+    if (completed)
+        m_unsavedChanges = false;
+    m_timUDColour->start();
+}
+
+void frmScriptEdit::cmdupload_Click()
+{
+    if (deferredUntilStatusFetched(&frmScriptEdit::cmdupload_Click))
+        return;
+    // The last line's operand is never sent as set.
+    m_memory.setByte(2 * MacroMemory::kLastProgramLine + 1, 0);
+    upload();
+}
+
+void frmScriptEdit::upload()
+{
+    const BusyScope busy(*this);
+    UnitLink &link = m_host.link();
+    BusyCursor::set();
+    if (!link.isConnected()) {
+        lblTopStatus->setText(kNotConnected);
+    } else {
+        chkTrace->setChecked(false);
+        m_timUpdate->stop();
+        m_timTrace->stop();
+        m_timUDColour->stop();
+        setFace(cmdUpload, StateColour::Red);
+        setFace(cmdDownload, std::nullopt);
+        DisableEditorControls();
+        WaitMilliseconds(kTransferPauseMs);
+
+        QList<Command> commands;
+        for (int k = 0; k < kProgramBlocks; ++k) {
+            QByteArray data;
+            for (int i = 0; i < memory::kBlockSize; ++i)
+                data.append(static_cast<char>(m_memory.byte(programBlockAddress(k) + i)));
+            commands.append({progressText(QStringLiteral("Uploading unit settings"), k),
+                             memory::writeMemoryPayload(static_cast<quint8>(link.RelayAddress), programBlockAddress(k),
+                                                        data)});
+        }
+        const Outcome outcome = runOnUnit(planOf(commands), {});
+        if (outcome.completed()) {
+            scrListScroll_Change();
+            setFace(cmdUpload, StateColour::Green);
+            m_unsavedChanges = false;
+            lblTopStatus->setText(kUploadCompleted);
+        } else {
+            lblTopStatus->setText(failedText(QStringLiteral("Upload"), outcome, link.isConnected()));
+        }
+    }
+    BusyCursor::restore();
+    EnableEditorControls();
+    m_timUDColour->start();
+    startStatusTimerByTrace();
+}
+
+void frmScriptEdit::timUDColour_Timer()
+{
+    setFace(cmdUpload, std::nullopt);
+    setFace(cmdDownload, std::nullopt);
+    m_timUDColour->stop();
+}
+
+void frmScriptEdit::ReadMacroTriggersForEditor()
+{
+    const BusyScope busy(*this);
+    UnitLink &link = m_host.link();
+    QList<Command> commands;
+    for (int k = 0; k < kTriggerCount; ++k)
+        commands.append({QStringLiteral("Reading Macro Trigger Name %1 of %2").arg(k + 1).arg(kTriggerCount),
+                         memory::readMemoryPayload(link.DisplayAddress,
+                                                   static_cast<quint16>(kTriggerRecords + memory::kBlockSize * k),
+                                                   memory::kBlockSize),
+                         memory::kBlockSize});
+    const Outcome outcome = runOnUnit(
+        planOf(commands), [this](int k, const QByteArray &record) { return m_host.showTriggerRecord(k, record); });
+    if (outcome.completed()) {
+        lblTopStatus->setText(kTriggersComplete);
+        // Offered for writing only when all eight are in the boxes.
+        m_host.macroTriggersReadByEditor();
+    } else if (!link.isConnected()) {
+        lblTopStatus->setText(kNotConnected);
+    }
+}
+
+void frmScriptEdit::showChannelName(int block, const Host::ChannelName &name)
+{
+    const int position = positionOfNameBlock(block);
+    if (position < 0 || position >= kPositions)
+        return;
+    lblDesiUpper[size_t(position)]->setText(name.upper);
+    lblDesiLower[size_t(position)]->setText(name.lower);
+}
+
+void frmScriptEdit::ReadChannelNamesForEditor()
+{
+    const BusyScope busy(*this);
+    UnitLink &link = m_host.link();
+    QList<Command> commands;
+    for (int block = 0; block < Host::kNameBlockCount; ++block) {
+        QString progress;
+        if (block == Host::kMainNameBlock)
+            progress = QStringLiteral("Reading inlet name(s)");
+        else if (block >= Host::kFirstOutletNameBlock)
+            progress = QStringLiteral("Reading outlet name %1 of %2")
+                           .arg(block - Host::kFirstOutletNameBlock + 1)
+                           .arg(kOutlets);
+        commands.append({progress,
+                         memory::readMemoryPayload(link.DisplayAddress,
+                                                   static_cast<quint16>(kNameBlocks + memory::kBlockSize * block),
+                                                   memory::kBlockSize),
+                         memory::kBlockSize});
+    }
+    const Outcome outcome = runOnUnit(planOf(commands), [this, &link](int block, const QByteArray &) {
+        const std::optional<Host::ChannelName> name = m_host.showChannelNameReply(block, link.collapsedReply());
+        if (!name)
+            return false;
+        showChannelName(block, *name);
+        return true;
+    });
+    if (outcome.completed()) {
+        lblTopStatus->setText(kNamesComplete);
+        m_host.channelNamesReadByEditor();
+    } else if (!link.isConnected()) {
+        lblTopStatus->setText(kNotConnected);
+    }
+}
+
+// ---- Status --------------------------------------------------------------------
+
+// One ReadStatus sent once; the status text of its reply (echo and frame
+// removed), or nothing when no reply frame came or the link was taken.
+std::optional<QByteArray> frmScriptEdit::fetchStatus()
+{
+    UnitLink &link = m_host.link();
+    if (m_fetchingStatus || !link.isConnected() || link.isBusy())
+        return std::nullopt;
+    QByteArray payload = StatusRecord::payload(static_cast<quint8>(link.RelayAddress));
+    bool answered = false;
+    {
+        const QScopedValueRollback<bool> fetching(m_fetchingStatus, true);
+        answered = link.SendCommandNoRetry(payload);
+    }
+    if (!answered)
+        return std::nullopt;
+    const QByteArray &raw = link.replyBuffer();
+    if (raw.size() < 2 || raw.at(0) != frame::DLE || raw.at(1) != frame::STX)
+        return std::nullopt;
+    // DLE STX, address and code ahead; checksum, DLE ETX behind.
+    const QByteArray &reply = link.collapsedReply();
+    if (reply.size() < 7)
+        return QByteArray();
+    return reply.mid(4, reply.size() - 7);
+}
+
+void frmScriptEdit::cmdGetStatus_Click()
+{
+    // A reply that is no whole status shows nothing, not a unit with every
+    // LED off.
+    const std::optional<QByteArray> status = fetchStatus();
+    if (status && status->size() == StatusRecord::kLength) {
+        m_tracePosition = MacroMemory::kFirstProgramLine;
+        scrListScroll->setValue(m_tracePosition);
+        DisplayStatus(*status);
+    }
+    runDeferred();
+}
+
+void frmScriptEdit::timUpdate_Timer()
+{
+    const std::optional<QByteArray> status = fetchStatus();
+    if (status && status->size() == StatusRecord::kLength)
+        DisplayStatus(*status);
+    runDeferred();
+}
+
+void frmScriptEdit::timTrace_Timer()
+{
+    const std::optional<QByteArray> status = fetchStatus();
+    if (status && status->size() == StatusRecord::kLength) {
+        m_tracePosition = static_cast<quint8>(status->at(8));
+        // A line outside the program leaves the list where it is.
+        if (chkTrace->isChecked() && inProgram(m_tracePosition))
+            scrListScroll->setValue(m_tracePosition);
+        DisplayStatus(*status);
+    }
+    runDeferred();
+}
+
+void frmScriptEdit::DisplayStatus(const QByteArray &status)
+{
+    std::array<quint8, kPositions> codes{};
+    const std::optional<StatusRecord> record =
+        status.size() == StatusRecord::kLength ? StatusRecord::decode(status) : std::nullopt;
+    if (record) {
+        for (int i = 0; i < kOutlets; ++i) {
+            const quint16 bit = static_cast<quint16>(1u << i);
+            const bool on = record->wordA & bit;
+            const bool b = record->wordB & bit;
+            const bool c = record->wordC & bit;
+            // The outlet buttons show the state only while a transfer has
+            // them disabled; otherwise they keep their own colours.
+            if (!cmdOn[size_t(i)]->isEnabled()) {
+                setFace(cmdOn[size_t(i)], on ? std::optional<QColor>(kLightGreen) : std::nullopt);
+                setFace(cmdOff[size_t(i)], on ? std::nullopt : std::optional<QColor>(kLightRed));
+            }
+            if (on)
+                codes[size_t(i)] = b ? kLedGreen : kLedRed;
+            else
+                codes[size_t(i)] = b ? kLedBlinkGreen : c ? kLedGrey : kLedRed;
+        }
+        const bool main = record->mainPresent();
+        const bool backup = record->backupPresent();
+        switch (unitType()) {
+        case macro::UnitType::SingleInlet:
+            codes[kMainLed] = main ? kLedGreen : kLedGrey;
+            break;
+        case macro::UnitType::TwoInlet:
+            codes[kMainLed] = main ? kLedGreen : kLedGrey;
+            codes[kBackupLed] = backup ? kLedGreen : kLedGrey;
+            break;
+        case macro::UnitType::Changeover: {
+            // Bit 15 of A names the supply in use: clear Main, set Backup.
+            const bool onBackup = record->wordA & 0x8000;
+            codes[kMainLed] = !main ? kLedGrey : onBackup ? kLedRed : kLedGreen;
+            codes[kBackupLed] = !backup ? kLedGrey : onBackup ? kLedGreen : kLedRed;
+            break;
+        }
+        }
+    }
+    for (int j = 0; j < kPositions; ++j)
+        pbLED[size_t(j)]->setPicture((codes[size_t(j)] >> (2 * m_blinkPhase)) & 3);
+    m_blinkPhase = (m_blinkPhase + 1) % 4;
+}
+
+// ---- Go-to ---------------------------------------------------------------------
+
+void frmScriptEdit::cmdGoTo_Click()
+{
+    if (deferredUntilStatusFetched(&frmScriptEdit::cmdGoTo_Click))
+        return;
+    // A refused address sends nothing (the emptied box would read as line 0).
+    if (!txtGoTo_LostFocus())
+        return;
+    UnitLink &link = m_host.link();
+    if (!link.isConnected()) {
+        lblTopStatus->setText(kNotConnected);
+        return;
+    }
+    // Guarded as a transfer, and each control given back as it was.
+    const BusyScope busy(*this);
+    QList<std::pair<QWidget *, bool>> states;
+    for (QAbstractButton *b : findChildren<QAbstractButton *>())
+        states.append({b, b->isEnabled()});
+    for (QLineEdit *box : findChildren<QLineEdit *>())
+        states.append({box, box->isEnabled()});
+    states.append({scrListScroll, scrListScroll->isEnabled()});
+    DisableEditorControls();
+    m_timTrace->stop();
+    m_timUpdate->stop();
+    WaitMilliseconds(kGoToPauseMs);
+
+    const quint8 line = HexPairToByte(txtGoTo->text());
+    enum class Answer { None, Echo, Denied, Lost } answer = Answer::None;
+    for (int sends = 0; sends < kGoToSends && answer == Answer::None; ++sends) {
+        if (!link.isConnected()) {
+            answer = Answer::Lost;
+            break;
+        }
+        const quint8 relay = static_cast<quint8>(link.RelayAddress);
+        QByteArray raw;
+        raw.append(static_cast<char>(relay)).append(static_cast<char>(kGotoMacroLine)).append(static_cast<char>(line));
+        QByteArray payload = raw;
+        if (!link.SendCommandNoRetry(payload))
+            continue;
+        const QByteArray &reply = link.replyBuffer();
+        if (UnitLink::isDenial(reply, raw))
+            answer = Answer::Denied;
+        else if (reply.size() >= 4 && static_cast<quint8>(reply.at(2)) == relay
+                 && static_cast<quint8>(reply.at(3)) == kGotoMacroLine)
+            answer = Answer::Echo;
+    }
+    if (answer == Answer::None && !link.isConnected())
+        answer = Answer::Lost;
+
+    switch (answer) {
+    case Answer::Echo:
+        if (chkTrace->isChecked())
+            scrListScroll->setValue(line);
+        break;
+    case Answer::Denied:
+        m_host.prompts().message(QStringLiteral("Denied due to privilege settings"), QStringLiteral("Privileges"));
+        break;
+    case Answer::Lost: lblTopStatus->setText(kNotConnected); break;
+    case Answer::None: lblTopStatus->setText(kGoToNotAcknowledged); break;
+    }
+    for (const auto &[widget, enabled] : std::as_const(states))
+        widget->setEnabled(enabled);
+    startStatusTimerByTrace();
+}

@@ -1,0 +1,969 @@
+// The macro editor against the simulated unit on loopback: the program
+// download and upload with their exact frames, failures that leave the
+// program as it was, the trigger and name reads, the status display by unit
+// type and blink phase, the trace of a moving program counter and the go-to.
+// The main window is a recording host with a real link, except where the
+// reads must land in the real pages.
+#include "app/frmmainform.h"
+#include "app/macroeditorlink.h"
+#include "link/hexhelpers.h"
+#include "link/memory.h"
+#include "link/statusrecord.h"
+#include "link/unitlink.h"
+#include "macro/frmscriptedit.h"
+#include "macro/unitpicture.h"
+#include "power/channelnamespage.h"
+#include "power/macrotriggerspage.h"
+#include "settings/networkpage.h"
+#include "sim/statushandlers.h"
+#include "support/bytes.h"
+#include "support/controls.h"
+#include "support/fakeeditorhost.h"
+#include "support/watchdog.h"
+#include "support/windowfixture.h"
+#include "ui/busycursor.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using macro::MacroMemory;
+using Fault = SimulatedUnit::Fault;
+using FaultKind = SimulatedUnit::FaultKind;
+using Processor = SimulatedUnit::Processor;
+using Reply = SimulatedUnit::Reply;
+
+namespace {
+
+constexpr quint8 kReadMemory = 0x11;
+constexpr quint8 kWriteMemory = 0x12;
+constexpr quint8 kGoto = 0x61;
+constexpr int kNoFault = -1;
+// Stands for a reply that passes the echo test but is short of data.
+constexpr int kShortReply = -2;
+
+const QColor kGreen(0, 255, 0);
+const QColor kRedFace(255, 0, 0);
+const QColor kLightGreen(192, 255, 192);
+const QColor kLightRed(255, 128, 128);
+
+quint16 addressOf(const QByteArray &payload)
+{
+    return quint16((quint8(payload.at(2)) << 8) | quint8(payload.at(3)));
+}
+
+// A ReadMemory that answers `shortAt` with eight bytes too few.
+Reply readMemoryShortAt(SimulatedUnit &unit, Processor proc, const QByteArray &payload, int shortAt)
+{
+    const int address = addressOf(payload);
+    const int count = quint8(payload.at(4));
+    Reply r;
+    r.data = unit.memory(proc).mid(address, address == shortAt ? count - 8 : count);
+    return r;
+}
+
+QByteArray triggerRecord(const QByteArray &name, quint8 page, quint8 address)
+{
+    return name.leftJustified(14, ' ', true) + char(page) + char(address);
+}
+
+QByteArray nameBlock(const QByteArray &upper, const QByteArray &lower)
+{
+    return upper.leftJustified(8, ' ', true) + lower.leftJustified(8, ' ', true);
+}
+
+// The unit's program area (relay 0x20 to 0xFF): every byte value differs
+// from its neighbours, DLE bytes among them; lines 0x00 to 0x0F hold 0xEE.
+QByteArray unitProgram()
+{
+    QByteArray p(0x100, char(0xEE));
+    for (int i = 0x20; i < 0x100; ++i)
+        p[i] = char((i * 37 + 11) & 0xFF);
+    p[0x24] = 0x10;
+    p[0x25] = 0x10;
+    p[0xF0] = 0x10;
+    return p;
+}
+
+macro::MacroTriggers filledTriggers()
+{
+    macro::MacroTriggers t;
+    for (int k = 0; k < 8; ++k)
+        t[size_t(k)] = {QStringLiteral("Box %1").arg(k), QStringLiteral("0"), QStringLiteral("2%1").arg(k), true};
+    return t;
+}
+
+} // namespace
+
+class TestMacroTransfer : public QObject, public WindowFixture
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void downloadFrames();
+    void downloadReadsTriggersAndNames();
+    void downloadFails_data();
+    void downloadFails();
+    void uploadFrames();
+    void uploadFails_data();
+    void uploadFails();
+    void notConnected_data();
+    void notConnected();
+
+    void statusDisplay_data();
+    void statusDisplay();
+    void outletButtonsWhileLocked();
+    void statusTicks();
+    void traceFollowsUnit();
+    void clickDuringStatusRead_data();
+    void clickDuringStatusRead();
+    void clickDuringOpening();
+
+    void goTo_data();
+    void goTo();
+    void goToGuardedAsTransfer();
+
+    void readsLandInMainWindow_data();
+    void readsLandInMainWindow();
+
+private:
+    template <typename T> T *w(const QString &name) const { return control<T>(editor.get(), name); }
+    QString status() const { return w<QLabel>("lblTopStatus")->text(); }
+    void click(const QString &name) { QTest::mouseClick(w<QAbstractButton>(name), Qt::LeftButton); }
+    QColor face(const QString &name) const { return w<QPushButton>(name)->palette().color(QPalette::Button); }
+    QColor neutral(const QString &name) const
+    {
+        return QApplication::palette(w<QPushButton>(name)).color(QPalette::Button);
+    }
+    int led(int j) const { return w<macro::LedPicture>(QStringLiteral("pbLED_%1").arg(j))->picture(); }
+    QList<QByteArray> sent(quint8 code) const;
+    QList<QByteArray> sentRaw(quint8 code) const;
+    void connectHost();
+    void open(const QString &unitType = QString());
+    // The unit does `kind` to the `nth` request (from 1) with `code`, and to
+    // the `count` - 1 of that code after it.
+    void faultOn(quint8 code, int nth, int kind, int count = 1);
+    void typeGoTo(const QString &text);
+
+    std::unique_ptr<FakeEditorHost> host;
+    std::unique_ptr<frmScriptEdit> editor;
+    std::unique_ptr<Watchdog> watchdog;
+};
+
+void TestMacroTransfer::init()
+{
+    watchdog = std::make_unique<Watchdog>(30000, QByteArray("hung in ") + QTest::currentTestFunction());
+    sim = makeSimulatedUnit();
+    QVERIFY(sim->listen());
+    sim->memory(Processor::Relay).replace(0, 0x100, unitProgram());
+    host = std::make_unique<FakeEditorHost>();
+    host->triggers = filledTriggers();
+    for (int b = 0; b < FakeEditorHost::kNameBlockCount; ++b)
+        host->names[size_t(b)] = {QStringLiteral("Up %1").arg(b), QStringLiteral("Lo %1").arg(b)};
+    // Short time-outs keep the silent cases quick.
+    host->unitLink.setTimeoutSource([] { return QStringLiteral("0.3"); });
+}
+
+void TestMacroTransfer::cleanup()
+{
+    editor.reset();
+    host.reset();
+    closeWindow();
+    BusyCursor::restore();
+    watchdog.reset();
+}
+
+QList<QByteArray> TestMacroTransfer::sent(quint8 code) const
+{
+    QList<QByteArray> out;
+    for (const auto &f : sim->received())
+        if (f.payload.size() >= 2 && quint8(f.payload.at(1)) == code)
+            out.append(f.payload);
+    return out;
+}
+
+QList<QByteArray> TestMacroTransfer::sentRaw(quint8 code) const
+{
+    QList<QByteArray> out;
+    for (const auto &f : sim->received())
+        if (f.payload.size() >= 2 && quint8(f.payload.at(1)) == code)
+            out.append(f.raw);
+    return out;
+}
+
+void TestMacroTransfer::connectHost()
+{
+    host->unitLink.connectToUnit(QStringLiteral("127.0.0.1"), QString::number(sim->port()));
+    QTRY_VERIFY(host->unitLink.isConnected());
+    QTRY_VERIFY(sim->hasClient());
+}
+
+void TestMacroTransfer::open(const QString &unitType)
+{
+    host->unitTypeCode = unitType;
+    editor = std::make_unique<frmScriptEdit>(*host);
+    editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+    // The opening sequence ends with the download and the status poll.
+    QTRY_VERIFY_WITH_TIMEOUT(editor->timUpdate()->isActive() && !editor->isBusy(), 10000);
+}
+
+void TestMacroTransfer::faultOn(quint8 code, int nth, int kind, int count)
+{
+    if (kind == kNoFault)
+        return;
+    auto seen = std::make_shared<int>(0);
+    connect(sim.get(), &SimulatedUnit::requestReceived, sim.get(), [this, code, nth, kind, count, seen](const QByteArray &p) {
+        if (p.size() < 2 || quint8(p.at(1)) != code)
+            return;
+        ++*seen;
+        if (*seen >= nth && *seen < nth + count)
+            sim->addFault({FaultKind(kind)});
+    });
+}
+
+void TestMacroTransfer::typeGoTo(const QString &text)
+{
+    QLineEdit *box = w<QLineEdit>("txtGoTo");
+    box->setFocus(Qt::TabFocusReason);
+    box->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(box, Qt::Key_Delete);
+    else
+        QTest::keyClicks(box, text);
+}
+
+// ---- Download and upload ---------------------------------------------------------
+
+void TestMacroTransfer::downloadFrames()
+{
+    connectHost();
+    // The status texts as each block is asked for.
+    QStringList texts;
+    connect(sim.get(), &SimulatedUnit::requestReceived, this, [this, &texts](const QByteArray &p) {
+        if (editor && quint8(p.at(1)) == kReadMemory)
+            texts.append(status());
+    });
+    sim->area<StatusArea>().status.macroLine = 0x40;
+    open();
+
+    // Boxes already filled: no trigger or name is read; the labels copy them.
+    QCOMPARE(status(), QStringLiteral("Download completed."));
+    const QList<QByteArray> reads = sent(kReadMemory);
+    QCOMPARE(reads.size(), 14);
+    for (int k = 0; k < 14; ++k)
+        QCOMPARE(reads[k], memory::readMemoryPayload(250, quint16(0x20 + 16 * k), 16));
+    // The count 0x10 goes doubled; the checksum counts it once.
+    QCOMPARE(sentRaw(kReadMemory).first(), hex("10 02 FA 11 00 20 10 10 3B 10 03"));
+    QCOMPARE(texts.first(), QStringLiteral("Downloading unit macro program 12%"));
+    QCOMPARE(texts.last(), QStringLiteral("Downloading unit macro program 96%"));
+    QCOMPARE(texts, QStringList({"Downloading unit macro program 12%", "Downloading unit macro program 19%",
+                                 "Downloading unit macro program 25%", "Downloading unit macro program 32%",
+                                 "Downloading unit macro program 38%", "Downloading unit macro program 44%",
+                                 "Downloading unit macro program 51%", "Downloading unit macro program 57%",
+                                 "Downloading unit macro program 64%", "Downloading unit macro program 70%",
+                                 "Downloading unit macro program 76%", "Downloading unit macro program 83%",
+                                 "Downloading unit macro program 89%", "Downloading unit macro program 96%"}));
+    const QByteArray program = unitProgram();
+    for (int i = 0x20; i < 0x100; ++i)
+        QCOMPARE(editor->memory().byte(i), quint8(program[i]));
+    // Lines 0x00 to 0x0F are never read.
+    for (int i = 0; i < 0x20; ++i)
+        QCOMPARE(editor->memory().byte(i), quint8(0));
+    QCOMPARE(w<QLabel>("lblDesi_101")->text(), QStringLiteral("Up 2"));
+    QCOMPARE(w<QLabel>("lblDesi_214")->text(), QStringLiteral("Lo 15"));
+    QCOMPARE(w<QLabel>("lblDesi_115")->text(), QStringLiteral("Up 0"));
+    QCOMPARE(w<QLabel>("lblDesi_216")->text(), QStringLiteral("Lo 1"));
+    // The opening's status read returns the list to line 0x10, whatever the unit runs.
+    QCOMPARE(w<QScrollBar>("scrListScroll")->value(), 0x10);
+    QCOMPARE(editor->TracePosition(), quint8(0x10));
+    QCOMPARE(face("cmdDownload"), kGreen);
+
+    // A second download, by the button, after edits: lines below 0x10 and
+    // the image above the program stay; the edits are gone and so is the flag.
+    click(QStringLiteral("cmdInsertCommand_1"));
+    QVERIFY(editor->UnsavedChanges());
+    editor->memory().setLine(0x05, 0x12, 0x34);
+    editor->memory().setByte(0x1FF, 0x56);
+    w<QCheckBox>("chkTrace")->setChecked(true);
+    sim->clearReceived();
+    texts.clear();
+    bool checked = false;
+    QTimer::singleShot(200, this, [&] {
+        // Inside the pause before the first block: locked, polls stopped,
+        // not closable.
+        checked = true;
+        QVERIFY(sent(kReadMemory).isEmpty());
+        QVERIFY(!w<QPushButton>("cmdUpload")->isEnabled());
+        QVERIFY(!w<QCheckBox>("chkTrace")->isEnabled());
+        QVERIFY(!editor->timUpdate()->isActive());
+        QVERIFY(!editor->timTrace()->isActive());
+        editor->close();
+        QVERIFY(editor->isVisible());
+    });
+    click(QStringLiteral("cmdDownload"));
+    QVERIFY(checked);
+    QCOMPARE(sent(kReadMemory).size(), 14);
+    QCOMPARE(status(), QStringLiteral("Download completed."));
+    QCOMPARE(editor->memory().opcode(0x10), quint8(program[0x20]));
+    QCOMPARE(editor->memory().opcode(0x05), quint8(0x12));
+    QCOMPARE(editor->memory().byte(0x1FF), quint8(0x56));
+    QVERIFY(!editor->UnsavedChanges());
+    QVERIFY(!w<QCheckBox>("chkTrace")->isChecked());
+    QVERIFY(editor->timUpdate()->isActive());
+    QVERIFY(!editor->timTrace()->isActive());
+    QVERIFY(w<QPushButton>("cmdUpload")->isEnabled());
+    // Green for a second, then neutral again.
+    QCOMPARE(face("cmdDownload"), kGreen);
+    QCOMPARE(face("cmdUpload"), neutral("cmdUpload"));
+    QTRY_COMPARE_WITH_TIMEOUT(face("cmdDownload"), neutral("cmdDownload"), 2000);
+}
+
+void TestMacroTransfer::downloadReadsTriggersAndNames()
+{
+    // Another unit ID: the program from its relay, names and triggers from
+    // its display processor. Trigger 0's name box is empty, the others are
+    // filled: all eight are read. The name boxes are empty.
+    sim->setUnitId(15);
+    host->unitLink.selectUnitId(15);
+    host->triggers[0].name.clear();
+    host->names = {};
+    QByteArray &display = sim->memory(Processor::Display);
+    for (int k = 0; k < 8; ++k)
+        display.replace(0x200 + 16 * k, 16, triggerRecord("Unit trig " + QByteArray::number(k), quint8(k), 0x30));
+    display.replace(0x60, 16, nameBlock("Mains", "Feed A"));
+    display.replace(0x70, 16, nameBlock("Backup", "Feed B"));
+    for (int n = 1; n <= 14; ++n)
+        display.replace(0x80 + 16 * (n - 1), 16, nameBlock("Out " + QByteArray::number(n), "Rack"));
+    connectHost();
+    QStringList texts;
+    connect(sim.get(), &SimulatedUnit::requestReceived, this, [this, &texts](const QByteArray &p) {
+        if (editor && quint8(p.at(1)) == kReadMemory)
+            texts.append(status());
+    });
+    open(QStringLiteral("JXV"));
+    QCOMPARE(status(), QStringLiteral("Download completed."));
+
+    const QList<QByteArray> reads = sent(kReadMemory);
+    QCOMPARE(reads.size(), 8 + 16 + 14);
+    for (int k = 0; k < 8; ++k)
+        QCOMPARE(reads[k], memory::readMemoryPayload(143, quint16(0x200 + 16 * k), 16));
+    for (int b = 0; b < 16; ++b)
+        QCOMPARE(reads[8 + b], memory::readMemoryPayload(143, quint16(0x60 + 16 * b), 16));
+    // Outlet 7 at 0x00E0, 9 at 0x0100, 14 at 0x0150.
+    QCOMPARE(addressOf(reads[8 + 8]), quint16(0x00E0));
+    QCOMPARE(addressOf(reads[8 + 10]), quint16(0x0100));
+    QCOMPARE(addressOf(reads[8 + 15]), quint16(0x0150));
+    for (int k = 0; k < 14; ++k)
+        QCOMPARE(reads[24 + k], memory::readMemoryPayload(15, quint16(0x20 + 16 * k), 16));
+    // Block 0xE0 of relay 15 sums to 0x10: the checksum goes doubled.
+    QCOMPARE(sentRaw(kReadMemory)[24 + 12], hex("10 02 0F 11 00 E0 10 10 10 10 10 03"));
+    QCOMPARE(editor->memory().opcode(0x78), quint8(unitProgram()[0xF0]));
+
+    QCOMPARE(texts[0], QStringLiteral("Reading Macro Trigger Name 1 of 8"));
+    QCOMPARE(texts[7], QStringLiteral("Reading Macro Trigger Name 8 of 8"));
+    QCOMPARE(texts[8], QStringLiteral("Reading inlet name(s)"));
+    QCOMPARE(texts[9], QStringLiteral("Reading inlet name(s)"));
+    QCOMPARE(texts[10], QStringLiteral("Reading outlet name 1 of 14"));
+    QCOMPARE(texts[23], QStringLiteral("Reading outlet name 14 of 14"));
+
+    for (int k = 0; k < 8; ++k)
+        QCOMPARE(host->triggers[size_t(k)].name, QStringLiteral("Unit trig %1").arg(k));
+    QCOMPARE(host->names[0].upper, QStringLiteral("Mains"));
+    QCOMPARE(host->names[15].upper, QStringLiteral("Out 14"));
+    QCOMPARE(w<QLabel>("lblDesi_115")->text(), QStringLiteral("Mains"));
+    QCOMPARE(w<QLabel>("lblDesi_216")->text(), QStringLiteral("Feed B"));
+    QCOMPARE(w<QLabel>("lblDesi_101")->text(), QStringLiteral("Out 1"));
+    QCOMPARE(w<QLabel>("lblDesi_214")->text(), QStringLiteral("Rack"));
+    QCOMPARE(host->triggersReadCalls, 1);
+    QCOMPARE(host->namesReadCalls, 1);
+}
+
+void TestMacroTransfer::downloadFails_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("denied") << int(FaultKind::Deny) << QStringList{QStringLiteral("Denied due to privilege settings")};
+    QTest::newRow("no reply") << int(FaultKind::Silence) << QStringList{};
+    QTest::newRow("reply short of data") << kShortReply << QStringList{};
+    QTest::newRow("connection closed") << int(FaultKind::Close) << QStringList{};
+}
+
+void TestMacroTransfer::downloadFails()
+{
+    QFETCH(int, fault);
+    QFETCH(QStringList, messages);
+    connectHost();
+    open();
+    // The image as the user left it, edits and all.
+    for (int i = 0; i < 0x100; ++i)
+        editor->memory().setByte(i, quint8(i ^ 0x5A));
+    click(QStringLiteral("cmdInsertCommand_1"));
+    const MacroMemory before = editor->memory();
+    sim->clearReceived();
+    host->recorder.clear();
+    if (fault == kShortReply)
+        sim->setHandler(kReadMemory, [](SimulatedUnit &u, Processor p, const QByteArray &payload) {
+            return readMemoryShortAt(u, p, payload, 0x60);
+        });
+    else
+        faultOn(kReadMemory, 5, fault);
+    // The opening download's colour reset falls due during this one.
+    QVERIFY(editor->timUDColour()->isActive());
+    QTest::qWait(700);
+
+    click(QStringLiteral("cmdDownload"));
+    // Block 5 failed: nothing after it was asked for, nothing of it kept.
+    QCOMPARE(sent(kReadMemory).size(), 5);
+    QCOMPARE(status(), QStringLiteral("Download failed at block 5 of 14."));
+    QCOMPARE(editor->memory(), before);
+    QVERIFY(editor->UnsavedChanges());
+    QCOMPARE(host->recorder.texts(), messages);
+    QCOMPARE(face("cmdDownload"), kRedFace);
+    // The window is usable again (a lost link locks nothing of it).
+    QVERIFY(w<QPushButton>("cmdDownload")->isEnabled());
+    QVERIFY(w<QScrollBar>("scrListScroll")->isEnabled());
+    QVERIFY(editor->timUpdate()->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(face("cmdDownload"), neutral("cmdDownload"), 2000);
+}
+
+void TestMacroTransfer::uploadFrames()
+{
+    connectHost();
+    open();
+    // Block 0 holds a DLE data byte and sums to 0x10.
+    editor->memory().clear();
+    editor->memory().setLine(0x10, 0x10, 0xC4);
+    for (int i = 0x30; i < 0xFE; ++i)
+        editor->memory().setByte(i, quint8(i * 3));
+    editor->memory().setLine(0x7F, 0x21, 0x33);
+    editor->memory().setLine(0x05, 0x44, 0x55);
+    click(QStringLiteral("cmdInsertCommand_1")); // line 0x10 again, and the flag
+    editor->memory().setLine(0x10, 0x10, 0xC4);
+    QVERIFY(editor->UnsavedChanges());
+    sim->clearReceived();
+    QStringList texts;
+    connect(sim.get(), &SimulatedUnit::requestReceived, this, [this, &texts](const QByteArray &p) {
+        if (quint8(p.at(1)) == kWriteMemory)
+            texts.append(status());
+    });
+
+    bool checked = false;
+    QTimer::singleShot(200, this, [&] {
+        checked = true;
+        QVERIFY(sent(kWriteMemory).isEmpty());
+        QVERIFY(!w<QPushButton>("cmdDownload")->isEnabled());
+        QVERIFY(!editor->timUpdate()->isActive());
+        editor->close();
+        QVERIFY(editor->isVisible());
+    });
+    click(QStringLiteral("cmdUpload"));
+    QVERIFY(checked);
+    QCOMPARE(status(), QStringLiteral("Upload completed."));
+    const QList<QByteArray> writes = sent(kWriteMemory);
+    QCOMPARE(writes.size(), 14);
+    QCOMPARE(sentRaw(kWriteMemory).first(),
+             hex("10 02 FA 12 00 20 10 10 10 10 C4 00 00 00 00 00 00 00 00 00 00 00 00 00 00 10 10 10 03"));
+    for (int k = 0; k < 14; ++k)
+        QCOMPARE(addressOf(writes[k]), quint16(0x20 + 16 * k));
+    QCOMPARE(texts.first(), QStringLiteral("Uploading unit settings 12%"));
+    QCOMPARE(texts.last(), QStringLiteral("Uploading unit settings 96%"));
+    // The last line goes with its opcode and a zero operand; the image keeps the zero.
+    const QByteArray unit = sim->memory(Processor::Relay);
+    QCOMPARE(quint8(unit[0xFE]), quint8(0x21));
+    QCOMPARE(quint8(unit[0xFF]), quint8(0));
+    QCOMPARE(editor->memory().operand(0x7F), quint8(0));
+    for (int i = 0x20; i < 0x100; ++i)
+        QCOMPARE(quint8(unit[i]), editor->memory().byte(i));
+    // Lines 0x00 to 0x0F of the unit are left alone.
+    QCOMPARE(unit.left(0x20), unitProgram().left(0x20));
+    QVERIFY(!editor->UnsavedChanges());
+    QCOMPARE(face("cmdUpload"), kGreen);
+    QVERIFY(editor->timUpdate()->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(face("cmdUpload"), neutral("cmdUpload"), 2000);
+}
+
+void TestMacroTransfer::uploadFails_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::newRow("denied") << int(FaultKind::Deny);
+    QTest::newRow("no reply") << int(FaultKind::Silence);
+    QTest::newRow("connection closed") << int(FaultKind::Close);
+}
+
+void TestMacroTransfer::uploadFails()
+{
+    QFETCH(int, fault);
+    connectHost();
+    open();
+    editor->memory().clear();
+    click(QStringLiteral("cmdInsertCommand_1"));
+    faultOn(kWriteMemory, 3, fault);
+    sim->clearReceived();
+
+    click(QStringLiteral("cmdUpload"));
+    QCOMPARE(sent(kWriteMemory).size(), 3);
+    QCOMPARE(status(), QStringLiteral("Upload failed at block 3 of 14."));
+    QVERIFY(editor->UnsavedChanges());
+    QCOMPARE(face("cmdUpload"), kRedFace);
+    // Two blocks went; the rest of the unit's program is as it was.
+    const QByteArray unit = sim->memory(Processor::Relay);
+    QCOMPARE(unit.mid(0x20, 0x20), QByteArray(0x20, '\0').replace(0, 2, QByteArray("\x01\x00", 2)));
+    QCOMPARE(unit.mid(0x40, 0xC0), unitProgram().mid(0x40));
+}
+
+void TestMacroTransfer::notConnected_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("DOWNLOAD") << QStringLiteral("cmdDownload");
+    QTest::newRow("UPLOAD") << QStringLiteral("cmdUpload");
+    QTest::newRow("GOTO") << QStringLiteral("cmdGoTo");
+}
+
+void TestMacroTransfer::notConnected()
+{
+    QFETCH(QString, button);
+    open();
+    QCOMPARE(status(), QStringLiteral("Not connected"));
+    click(QStringLiteral("cmdInsertCommand_1"));
+    QVERIFY(status().isEmpty());
+    const MacroMemory before = editor->memory();
+    click(button);
+    QCOMPARE(status(), QStringLiteral("Not connected"));
+    QVERIFY(editor->UnsavedChanges());
+    QCOMPARE(editor->memory().opcode(0x10), before.opcode(0x10));
+    for (const char *b : {"cmdDownload", "cmdUpload"})
+        QCOMPARE(face(QLatin1String(b)), neutral(QLatin1String(b)));
+    QVERIFY(sim->received().isEmpty());
+    QVERIFY(w<QPushButton>(button)->isEnabled());
+    QVERIFY(editor->timUpdate()->isActive());
+}
+
+// ---- Status ----------------------------------------------------------------------
+
+void TestMacroTransfer::statusDisplay_data()
+{
+    QTest::addColumn<QString>("unitType");
+    QTest::addColumn<QByteArray>("status");
+    // "LED:pictures of four successive paints", 0 grey, 1 red, 2 green.
+    QTest::addColumn<QStringList>("expected");
+    auto record = [](quint16 a, quint16 b, quint16 c) {
+        StatusRecord r;
+        r.wordA = a;
+        r.wordB = b;
+        r.wordC = c;
+        r.macroLine = 0x33;
+        return r.encode();
+    };
+    QTest::newRow("outlet on") << QString() << record(0x0001, 0, 0) << QStringList{"0:1111", "1:1111"};
+    QTest::newRow("outlet on, second state") << QString() << record(0x0002, 0x0002, 0) << QStringList{"1:2222"};
+    QTest::newRow("outlet off, second state blinks") << QString() << record(0, 0x0004, 0) << QStringList{"2:2200"};
+    QTest::newRow("outlet off, third state") << QString() << record(0, 0, 0x2000) << QStringList{"13:0000", "12:1111"};
+    QTest::newRow("outlet 5 alone in a DLE byte") << QString() << record(0x0010, 0, 0)
+                                                  << QStringList{"4:1111", "3:1111", "5:1111"};
+    QTest::newRow("single inlet, Main present") << QString() << record(0, 0, 0xC000)
+                                                << QStringList{"14:2222", "15:0000"};
+    QTest::newRow("single inlet, Main absent") << QString() << record(0x8000, 0, 0x8000)
+                                               << QStringList{"14:0000", "15:0000"};
+    QTest::newRow("two inlets, both present") << "630" << record(0, 0, 0xC000) << QStringList{"14:2222", "15:2222"};
+    QTest::newRow("two inlets, Backup present") << "630" << record(0, 0, 0x8000) << QStringList{"14:0000", "15:2222"};
+    QTest::newRow("changeover on Backup") << "JXV" << record(0x8000, 0, 0xC000) << QStringList{"14:1111", "15:2222"};
+    QTest::newRow("changeover on Main") << "JXV" << record(0, 0, 0xC000) << QStringList{"14:2222", "15:1111"};
+    QTest::newRow("changeover, Main lost") << "JXV" << record(0x8000, 0, 0x8000) << QStringList{"14:0000", "15:2222"};
+    QTest::newRow("not a whole status") << "JXV" << record(0x3FFF, 0x3FFF, 0xC000).left(12)
+                                        << QStringList{"0:0000", "14:0000", "15:0000"};
+}
+
+void TestMacroTransfer::statusDisplay()
+{
+    QFETCH(QString, unitType);
+    QFETCH(QByteArray, status);
+    QFETCH(QStringList, expected);
+    open(unitType); // offline: nothing paints but the calls below
+    QCOMPARE(editor->BlinkPhase(), 0);
+    QList<QList<int>> paints;
+    for (int n = 0; n < 4; ++n) {
+        editor->DisplayStatus(status);
+        QList<int> leds;
+        for (int j = 0; j < 16; ++j)
+            leds.append(led(j));
+        paints.append(leds);
+    }
+    QCOMPARE(editor->BlinkPhase(), 0);
+    for (const QString &e : expected) {
+        const int j = e.section(QLatin1Char(':'), 0, 0).toInt();
+        const QString pictures = e.section(QLatin1Char(':'), 1);
+        QString got;
+        for (int n = 0; n < 4; ++n)
+            got += QString::number(paints[n][j]);
+        QVERIFY2(got == pictures, qPrintable(QStringLiteral("LED %1: %2").arg(j).arg(got)));
+    }
+}
+
+void TestMacroTransfer::outletButtonsWhileLocked()
+{
+    open();
+    StatusRecord r;
+    r.wordA = 0x0001;
+    // Enabled buttons keep their own colours.
+    editor->DisplayStatus(r.encode());
+    QCOMPARE(face("cmdOn_0"), kGreen);
+    QCOMPARE(face("cmdOff_0"), kLightRed);
+    QCOMPARE(face("cmdOn_1"), kGreen);
+    // Locked for a transfer they show the state: outlet 1 on, outlet 2 off.
+    editor->DisableEditorControls();
+    editor->DisplayStatus(r.encode());
+    QCOMPARE(face("cmdOn_0"), kLightGreen);
+    QCOMPARE(face("cmdOff_0"), neutral("cmdOff_0"));
+    QCOMPARE(face("cmdOn_1"), neutral("cmdOn_1"));
+    QCOMPARE(face("cmdOff_1"), kLightRed);
+}
+
+void TestMacroTransfer::statusTicks()
+{
+    connectHost();
+    StatusRecord &unitStatus = sim->area<StatusArea>().status;
+    unitStatus.wordA = 0x0001;
+    unitStatus.wordC = 0x4000;
+    open();
+    // The idle poll paints what the unit reports, and follows it.
+    QCOMPARE(led(0), 1);
+    QCOMPARE(led(14), 2);
+    unitStatus.wordA = 0;
+    unitStatus.wordC = 0x0001;
+    QTRY_COMPARE(led(0), 0);
+    QCOMPARE(led(14), 0);
+    QCOMPARE(sent(StatusRecord::kReadStatus).first(), hex("FA 31"));
+
+    // A reply too short for a status changes nothing, not even on Get Status.
+    unitStatus.wordC = 0;
+    sim->setHandler(StatusRecord::kReadStatus, [](SimulatedUnit &u, Processor, const QByteArray &) {
+        Reply r;
+        r.data = u.area<StatusArea>().status.encode().left(12);
+        return r;
+    });
+    const int phase = editor->BlinkPhase();
+    const int before = sent(StatusRecord::kReadStatus).size();
+    QTRY_VERIFY(sent(StatusRecord::kReadStatus).size() >= before + 3);
+    editor->cmdGetStatus_Click();
+    QCOMPARE(led(0), 0);
+    QCOMPARE(editor->BlinkPhase(), phase);
+    // A denial is no status either.
+    sim->addFault({FaultKind::Deny, 3});
+    QTRY_VERIFY(sent(StatusRecord::kReadStatus).size() >= before + 7);
+    QCOMPARE(editor->BlinkPhase(), phase);
+    QVERIFY(host->recorder.shown.isEmpty());
+}
+
+void TestMacroTransfer::traceFollowsUnit()
+{
+    connectHost();
+    StatusRecord &unitStatus = sim->area<StatusArea>().status;
+    unitStatus.macroLine = 0x12;
+    open();
+    QScrollBar *scroll = w<QScrollBar>("scrListScroll");
+    scroll->setValue(0x1A); // the line being edited
+    w<QCheckBox>("chkTrace")->setChecked(true);
+    QVERIFY(editor->timTrace()->isActive());
+    QVERIFY(!editor->timUpdate()->isActive());
+    QTRY_COMPARE(scroll->value(), 0x12);
+
+    unitStatus.macroLine = 0x25;
+    QTRY_COMPARE(scroll->value(), 0x25);
+    // The traced line in the eighth row.
+    QCOMPARE(editor->TopLine(), quint8(0x1E));
+    QCOMPARE(editor->SelectedRow(), 7);
+    QCOMPARE(editor->TracePosition(), quint8(0x25));
+
+    // Lines outside the program leave the list where it is.
+    for (quint8 outside : {quint8(0x05), quint8(0x80), quint8(0xFF)}) {
+        unitStatus.macroLine = outside;
+        QTRY_COMPARE(editor->TracePosition(), outside);
+        QCOMPARE(scroll->value(), 0x25);
+        QCOMPARE(editor->TopLine(), quint8(0x1E));
+    }
+    unitStatus.macroLine = 0x7F;
+    QTRY_COMPARE(scroll->value(), 0x7F);
+
+    // Unticked: the poll goes on without moving the list, which returns to
+    // the line being edited.
+    w<QCheckBox>("chkTrace")->setChecked(false);
+    QVERIFY(editor->timUpdate()->isActive());
+    QVERIFY(!editor->timTrace()->isActive());
+    QCOMPARE(scroll->value(), 0x1A);
+    unitStatus.macroLine = 0x40;
+    const int before = sent(StatusRecord::kReadStatus).size();
+    QTRY_VERIFY(sent(StatusRecord::kReadStatus).size() >= before + 3);
+    QCOMPARE(scroll->value(), 0x1A);
+}
+
+void TestMacroTransfer::clickDuringStatusRead_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<quint8>("code");
+    QTest::newRow("DOWNLOAD") << QStringLiteral("cmdDownload") << kReadMemory;
+    QTest::newRow("UPLOAD") << QStringLiteral("cmdUpload") << kWriteMemory;
+    QTest::newRow("GOTO") << QStringLiteral("cmdGoTo") << kGoto;
+}
+
+void TestMacroTransfer::clickDuringStatusRead()
+{
+    QFETCH(QString, button);
+    QFETCH(quint8, code);
+    connectHost();
+    open();
+    // The next status reply is late; the button is clicked while it waits.
+    sim->clearReceived();
+    bool clicked = false;
+    connect(sim.get(), &SimulatedUnit::requestReceived, this, [&](const QByteArray &p) {
+        if (clicked || quint8(p.at(1)) != StatusRecord::kReadStatus)
+            return;
+        clicked = true;
+        sim->addFault({FaultKind::Late, 1, 2, 200});
+        QTimer::singleShot(20, this, [this, button] { click(button); });
+    });
+    QTRY_VERIFY(clicked);
+    // It runs once the status read is over, and goes through.
+    QTRY_VERIFY_WITH_TIMEOUT(!sent(code).isEmpty(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->isBusy(), 5000);
+    if (code == kReadMemory)
+        QCOMPARE(status(), QStringLiteral("Download completed."));
+    else if (code == kWriteMemory)
+        QCOMPARE(status(), QStringLiteral("Upload completed."));
+    else
+        QCOMPARE(sim->area<StatusArea>().status.macroLine, quint8(0x10));
+    QCOMPARE(sent(code).size(), code == kGoto ? 1 : 14);
+}
+
+void TestMacroTransfer::clickDuringOpening()
+{
+    connectHost();
+    // The opening's status reply is late; UPLOAD is clicked while it waits.
+    sim->addFault({FaultKind::Late, 1, 2, 300});
+    bool clicked = false;
+    connect(sim.get(), &SimulatedUnit::requestReceived, this, [&](const QByteArray &p) {
+        if (clicked || quint8(p.at(1)) != StatusRecord::kReadStatus)
+            return;
+        clicked = true;
+        QTimer::singleShot(20, this, [this] { click(QStringLiteral("cmdUpload")); });
+    });
+    open();
+    QVERIFY(clicked);
+    // The empty image never reached the unit; the program came in.
+    QVERIFY(sent(kWriteMemory).isEmpty());
+    QCOMPARE(status(), QStringLiteral("Download completed."));
+    QCOMPARE(sim->memory(Processor::Relay).left(0x100), unitProgram());
+}
+
+// ---- Go-to -----------------------------------------------------------------------
+
+void TestMacroTransfer::goTo_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("trace");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("faults");
+    QTest::addColumn<int>("sends");
+    QTest::addColumn<int>("unitLine");  // where the unit's program counter ends
+    QTest::addColumn<int>("listLine");  // the scroll value afterwards
+    QTest::addColumn<QString>("text");  // the status line afterwards
+    QTest::addColumn<QStringList>("messages");
+    const QString none;
+    const QString invalid = QStringLiteral("Hex address for GoTo is not valid. Must be between hex 10 and 7E");
+    QTest::newRow("tracing") << "25" << true << kNoFault << 0 << 1 << 0x25 << 0x25 << none << QStringList{};
+    QTest::newRow("not tracing: the list stays") << "25" << false << kNoFault << 0 << 1 << 0x25 << 0x1A << none
+                                                 << QStringList{};
+    // The echo of line 0x16 has a denial's shape and is none.
+    QTest::newRow("line 16") << "16" << true << kNoFault << 0 << 1 << 0x16 << 0x16 << none << QStringList{};
+    QTest::newRow("last line it can name") << "7E" << true << kNoFault << 0 << 1 << 0x7E << 0x7E << none
+                                           << QStringList{};
+    QTest::newRow("another reply, then the echo")
+        << "30" << true << int(FaultKind::BadReply) << 1 << 2 << 0x30 << 0x30 << none << QStringList{};
+    QTest::newRow("one time-out, then the echo")
+        << "30" << true << int(FaultKind::Silence) << 1 << 2 << 0x30 << 0x30 << none << QStringList{};
+    QTest::newRow("denied") << "30" << true << int(FaultKind::Deny) << 1 << 1 << 0x12 << 0x12 << none
+                            << QStringList{QStringLiteral("Denied due to privilege settings")};
+    QTest::newRow("never echoed: four sends") << "30" << true << int(FaultKind::Silence) << 10 << 4 << 0x12 << 0x12
+                                              << QStringLiteral("GoTo not acknowledged by the unit.") << QStringList{};
+    QTest::newRow("connection closed") << "30" << true << int(FaultKind::Close) << 1 << 1 << 0x12 << 0x12
+                                       << QStringLiteral("Not connected") << QStringList{};
+    QTest::newRow("7F refused") << "7F" << true << kNoFault << 0 << 0 << 0x12 << 0x12 << none
+                                << QStringList{invalid, invalid};
+    QTest::newRow("empty refused") << "" << false << kNoFault << 0 << 0 << 0x12 << 0x1A << none
+                                   << QStringList{invalid, invalid};
+}
+
+void TestMacroTransfer::goTo()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, trace);
+    QFETCH(int, fault);
+    QFETCH(int, faults);
+    QFETCH(int, sends);
+    QFETCH(int, unitLine);
+    QFETCH(int, listLine);
+    QFETCH(QString, text);
+    QFETCH(QStringList, messages);
+    connectHost();
+    sim->area<StatusArea>().status.macroLine = 0x12;
+    open();
+    w<QScrollBar>("scrListScroll")->setValue(0x1A);
+    w<QCheckBox>("chkTrace")->setChecked(trace);
+    if (trace)
+        QTRY_COMPARE(w<QScrollBar>("scrListScroll")->value(), 0x12);
+    // A status reply still on its way belongs to no go-to.
+    editor->timTrace()->stop();
+    editor->timUpdate()->stop();
+    QTest::qWait(50);
+    sim->clearReceived();
+    host->recorder.clear();
+    faultOn(kGoto, 1, fault, faults);
+
+    typeGoTo(typed);
+    click(QStringLiteral("cmdGoTo"));
+    QCOMPARE(sent(kGoto).size(), sends);
+    if (sends > 0)
+        QCOMPARE(sent(kGoto).first(), hex("FA 61") + char(FunctionsAndSubs::HexPairToByte(typed)));
+    QCOMPARE(sim->area<StatusArea>().status.macroLine, quint8(unitLine));
+    QCOMPARE(w<QScrollBar>("scrListScroll")->value(), listLine);
+    if (!text.isEmpty())
+        QCOMPARE(status(), text);
+    QCOMPARE(host->recorder.texts(), messages);
+    QVERIFY(!editor->isBusy());
+    // A go-to that ran leaves the status timer of its Trace box running.
+    if (sends > 0) {
+        QCOMPARE(editor->timTrace()->isActive(), trace);
+        QCOMPARE(editor->timUpdate()->isActive(), !trace);
+    }
+}
+
+void TestMacroTransfer::goToGuardedAsTransfer()
+{
+    connectHost();
+    open(QStringLiteral("JXV"));
+    // A row holding a lock instruction offers READ LOCKS; a hex byte of 03
+    // offers PREF SUPPLY. The go-to gives both back as they were.
+    editor->memory().setLine(0x13, 0x55, 0x0F);
+    editor->scrListScroll_Change();
+    QTest::mouseClick(w<QLabel>("lblCommand_3"), Qt::LeftButton);
+    QVERIFY(w<QPushButton>("cmdReadLocks")->isEnabled());
+    w<QLineEdit>("txtSecondByteHex")->setText(QStringLiteral("03"));
+    editor->cmdSecondByteHexOK_Click();
+    QVERIFY(w<QPushButton>("cmdInsertCommand_199")->isEnabled());
+    typeGoTo(QStringLiteral("40"));
+
+    bool checked = false;
+    QTimer::singleShot(100, this, [&] {
+        // Inside the pause before the send: locked, timers stopped, not closable.
+        checked = true;
+        QVERIFY(!w<QPushButton>("cmdGoTo")->isEnabled());
+        QVERIFY(!w<QPushButton>("cmdDownload")->isEnabled());
+        QVERIFY(!w<QScrollBar>("scrListScroll")->isEnabled());
+        QVERIFY(!editor->timUpdate()->isActive());
+        QVERIFY(!editor->timTrace()->isActive());
+        QVERIFY(sent(kGoto).isEmpty());
+        editor->close();
+        QVERIFY(editor->isVisible());
+    });
+    click(QStringLiteral("cmdGoTo"));
+    QVERIFY(checked);
+    QCOMPARE(host->recorder.beeps, 1);
+    QCOMPARE(sim->area<StatusArea>().status.macroLine, quint8(0x40));
+    QVERIFY(w<QPushButton>("cmdReadLocks")->isEnabled());
+    QVERIFY(w<QPushButton>("cmdInsertCommand_199")->isEnabled());
+    QVERIFY(w<QPushButton>("cmdGoTo")->isEnabled());
+    QVERIFY(w<QScrollBar>("scrListScroll")->isEnabled());
+    QVERIFY(editor->timUpdate()->isActive());
+}
+
+// ---- Through the real main window ------------------------------------------------
+
+void TestMacroTransfer::readsLandInMainWindow_data()
+{
+    QTest::addColumn<int>("failTrigger"); // the record whose read is denied, from 1; 0 none
+    QTest::addColumn<int>("failName");    // the same for the name blocks
+    QTest::newRow("both complete") << 0 << 0;
+    QTest::newRow("trigger 4 denied") << 4 << 0;
+    QTest::newRow("outlet 2 name denied") << 0 << 4;
+}
+
+void TestMacroTransfer::readsLandInMainWindow()
+{
+    QFETCH(int, failTrigger);
+    QFETCH(int, failName);
+    QVERIFY(openWindow());
+    QByteArray &display = sim->memory(Processor::Display);
+    for (int k = 0; k < 8; ++k)
+        display.replace(0x200 + 16 * k, 16, triggerRecord("Trig " + QByteArray::number(k), 0, quint8(0x20 + k)));
+    display.replace(0x60, 16, nameBlock("Mains", "Left"));
+    display.replace(0x70, 16, nameBlock("Backup", "Right"));
+    for (int n = 1; n <= 14; ++n)
+        display.replace(0x80 + 16 * (n - 1), 16, nameBlock("Out" + QByteArray::number(n), "Bay"));
+    sim->memory(Processor::Relay).replace(0, 0x100, unitProgram());
+
+    // Connected and read, with write permission: the name and trigger boxes
+    // are empty, their writes not offered.
+    window->findChild<QLineEdit *>(QStringLiteral("txtCurrentIPAddress"))->setText(QStringLiteral("127.0.0.1"));
+    window->findChild<QLineEdit *>(QStringLiteral("txtCurrentPort"))->setText(QString::number(sim->port()));
+    window->cmdConnect_Click();
+    QPushButton *readSettings = control<QPushButton>(window.get(), QStringLiteral("cmdReadNetworkSettings"));
+    QTRY_VERIFY(readSettings->isEnabled());
+    QTRY_VERIFY(sim->hasClient());
+    QTest::mouseClick(readSettings, Qt::LeftButton);
+    QVERIFY(window->LoggedIn());
+    auto *names = qobject_cast<ChannelNamesPage *>(window->page(Tab::ChannelNames));
+    auto *triggers = qobject_cast<MacroTriggersPage *>(window->page(Tab::MacroTriggers));
+    auto enabled = [this](const char *name) { return control<QWidget>(window.get(), QLatin1String(name))->isEnabled(); };
+    QVERIFY(names->name(0).upper.isEmpty());
+    QVERIFY(triggers->trigger(0).name.isEmpty());
+    QVERIFY(!enabled("cmdWriteChannelNames"));
+    QVERIFY(!enabled("cmdWriteMacroTriggers"));
+
+    sim->clearReceived();
+    faultOn(kReadMemory, failTrigger, failTrigger ? int(FaultKind::Deny) : kNoFault);
+    faultOn(kReadMemory, 8 + failName, failName ? int(FaultKind::Deny) : kNoFault);
+    Pages pages;
+    pages.network = qobject_cast<NetworkPage *>(window->page(Tab::NetworkSettings));
+    pages.channelNames = names;
+    pages.macroTriggers = triggers;
+    MacroEditorLink link(*window, pages);
+    editor = std::make_unique<frmScriptEdit>(link, window.get());
+    editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(editor->timUpdate()->isActive() && !editor->isBusy(), 10000);
+
+    // The program comes in whatever the reads before it did.
+    QCOMPARE(status(), QStringLiteral("Download completed."));
+    QCOMPARE(editor->memory().opcode(0x10), quint8(unitProgram()[0x20]));
+    const int triggerReads = failTrigger ? failTrigger : 8;
+    const int nameReads = failName ? failName : 16;
+    QCOMPARE(sent(kReadMemory).size(), triggerReads + nameReads + 14);
+
+    // The boxes show what was read, as the pages' own reads show it.
+    QCOMPARE(triggers->trigger(0).name, QStringLiteral("Trig 0"));
+    QCOMPARE(triggers->trigger(0).address, QStringLiteral("20"));
+    QCOMPARE(triggers->trigger(7).name, failTrigger ? QString() : QStringLiteral("Trig 7"));
+    QCOMPARE(names->name(0).upper, QStringLiteral("Mains"));
+    QCOMPARE(names->name(15).upper, failName ? QString() : QStringLiteral("Out14"));
+    QCOMPARE(w<QLabel>("lblDesi_116")->text(), QStringLiteral("Backup"));
+    QCOMPARE(w<QLabel>("lblDesi_101")->text(), QStringLiteral("Out1"));
+    // Writing is offered only for what was read whole; the pages' own read
+    // flags stay as they were.
+    QCOMPARE(enabled("cmdWriteMacroTriggers"), failTrigger == 0);
+    QCOMPARE(enabled("cmdWriteChannelNames"), failName == 0);
+    QVERIFY(!names->ChannelNamesRead());
+    QVERIFY(!triggers->MacroTriggersRead());
+    editor.reset();
+}
+
+QTEST_MAIN(TestMacroTransfer)
+#include "tst_macrotransfer.moc"
