@@ -410,10 +410,17 @@ void frmMainForm::showReply(const QByteArray &frame)
     QString dec = count + QStringLiteral(" bytes received (Decimal) =>  ");
     QString hex = count + QStringLiteral(" bytes received (Hex) =>  ");
     const qsizetype shown = std::min<qsizetype>(frame.size(), kCaptionBytes);
+    static const char kDigits[] = "0123456789ABCDEF";
+    dec.reserve(dec.size() + shown * 5 + 3);
+    hex.reserve(hex.size() + shown * 4 + 3);
     for (qsizetype i = 0; i < shown; ++i) {
         const auto b = static_cast<quint8>(frame.at(i));
-        dec += QLatin1Char(' ') + QString::number(b) + QLatin1Char(' ');
-        hex += QStringLiteral("%1  ").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+        dec += QLatin1Char(' ');
+        dec += QString::number(b);
+        dec += QLatin1Char(' ');
+        hex += QLatin1Char(kDigits[b >> 4]);
+        hex += QLatin1Char(kDigits[b & 0x0F]);
+        hex += QLatin1String("  ");
     }
     if (shown < frame.size()) {
         dec += QStringLiteral("...");
@@ -491,15 +498,19 @@ void frmMainForm::DisableLabels()
 
 void frmMainForm::EnableLabels(const QString &containerName)
 {
-    for (QLabel *l : findChildren<QLabel *>()) {
-        QWidget *container = l->parentWidget();
-        if (!container)
-            continue;
-        // A label lying directly on a page lies on the tab control.
-        const QString name = qobject_cast<Page *>(container) ? m_tabs->objectName() : container->objectName();
-        if (name == containerName)
-            l->setEnabled(true);
+    // The window's labels never move, so they are sorted by container once.
+    if (m_labelsByContainer.isEmpty()) {
+        for (QLabel *l : findChildren<QLabel *>()) {
+            QWidget *container = l->parentWidget();
+            if (!container || l->window() != this)
+                continue;
+            // A label lying directly on a page lies on the tab control.
+            const QString name = qobject_cast<Page *>(container) ? m_tabs->objectName() : container->objectName();
+            m_labelsByContainer[name].append(l);
+        }
     }
+    for (QLabel *l : m_labelsByContainer.value(containerName))
+        l->setEnabled(true);
     fraMemoryBlock->setEnabled(true);
 }
 

@@ -5,6 +5,7 @@
 #include "ui/pagehost.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <memory>
@@ -144,6 +145,7 @@ private:
     bool m_inErrorWait = false;
     int m_connectedPort = 0;
     int m_connectionNumber = 0;
+    QHash<QString, QList<QLabel *>> m_labelsByContainer;
     QString m_unitTypeCode;
     QColor m_stateColour;
 };

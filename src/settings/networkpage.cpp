@@ -136,6 +136,11 @@ KeyRule keyRule(KeyFilter filter)
 NetworkPage::NetworkPage(PageHost &host, QWidget *parent) : Page(host, parent)
 {
     buildUi();
+    // The tables name the boxes; they are looked up once.
+    for (const TextBinding &b : kTextBindings)
+        m_textBoxes.push_back(findChild<QLineEdit *>(QString::fromLatin1(b.control)));
+    for (const CheckBinding &b : kCheckBindings)
+        m_checkBoxes.push_back(findChild<QCheckBox *>(QString::fromLatin1(b.control)));
     wireRules();
 }
 
@@ -512,12 +517,12 @@ netcfg::NetworkSettings NetworkPage::settingsFromPage() const
 
 QLineEdit *NetworkPage::textBox(const TextBinding &b) const
 {
-    return findChild<QLineEdit *>(QString::fromLatin1(b.control));
+    return m_textBoxes.at(static_cast<size_t>(&b - kTextBindings));
 }
 
 QCheckBox *NetworkPage::checkBox(const CheckBinding &b) const
 {
-    return findChild<QCheckBox *>(QString::fromLatin1(b.control));
+    return m_checkBoxes.at(static_cast<size_t>(&b - kCheckBindings));
 }
 
 void NetworkPage::cmdWriteNetworkSettings_Click()

@@ -4,6 +4,7 @@
 #include "settings/networkcodec.h"
 
 #include <array>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -103,6 +104,8 @@ private:
     };
     static const TextBinding kTextBindings[];
     static const CheckBinding kCheckBindings[];
+    std::vector<QLineEdit *> m_textBoxes; // in table order
+    std::vector<QCheckBox *> m_checkBoxes;
     QLineEdit *textBox(const TextBinding &b) const;
     QCheckBox *checkBox(const CheckBinding &b) const;
     void finishRead();
