@@ -130,7 +130,7 @@ Outcome OneWirePage::run(const Plan &plan, const ReplyHandler &onReply)
     return runTransaction(host(), plan, onReply, {});
 }
 
-// ---- Parts ------------------------------------------------------------------------
+// ---- Handler steps ----------------------------------------------------------------
 
 bool OneWirePage::readNames(bool &complete)
 {

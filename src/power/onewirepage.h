@@ -51,7 +51,7 @@ private:
     void unlockWindow();
     void compareRow(int row);
 
-    // Parts of the handlers; each returns false when the link was lost on
+    // Steps of the handlers; each returns false when the link was lost on
     // the way, and the caller then touches nothing more.
     bool readNames(bool &complete);
     bool Read1WireMemory();
