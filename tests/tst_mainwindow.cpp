@@ -43,7 +43,6 @@ private slots:
     void cleanup();
     void startUpState();
     void pagesHaveTheRoomTheyNeed();
-    void tabBarShowsEveryTab();
     void questionsDefaultToNo();
     void placement_data();
     void placement();
@@ -156,16 +155,6 @@ void TestMainWindow::pagesHaveTheRoomTheyNeed()
                 QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(where + QStringLiteral(" is cut")));
         }
     }
-}
-
-void TestMainWindow::tabBarShowsEveryTab()
-{
-    // As after a changeover unit's read: seven tabs, none of them scrolled away.
-    window->setAllTabsEnabled(true);
-    window->setTabShown(Tab::ChangeoverOptions, true);
-    QTabBar *bar = window->tabs()->tabBar();
-    QTRY_VERIFY2(bar->width() >= bar->sizeHint().width(),
-                 qPrintable(QStringLiteral("bar %1 wide, tabs need %2").arg(bar->width()).arg(bar->sizeHint().width())));
 }
 
 void TestMainWindow::questionsDefaultToNo()

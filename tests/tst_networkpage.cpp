@@ -353,6 +353,10 @@ void TestNetworkPage::unitTypes()
     QCOMPARE(window->UnitTypeCode(), code);
     QCOMPARE(window->tabs()->tabBar()->isTabVisible(6), changeoverShown);
     QCOMPARE(tabEnabled(6), changeoverShown);
+    // Every tab shown fits the bar: none is scrolled out of sight.
+    QTabBar *bar = window->tabs()->tabBar();
+    QTRY_VERIFY2(bar->width() >= bar->sizeHint().width(),
+                 qPrintable(QStringLiteral("bar %1 wide, tabs need %2").arg(bar->width()).arg(bar->sizeHint().width())));
 }
 
 void TestNetworkPage::failedRead_data()
