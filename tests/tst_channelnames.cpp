@@ -142,25 +142,12 @@ void TestChannelNames::cleanup()
 
 void TestChannelNames::type(const QString &name, const QString &value)
 {
-    QLineEdit *e = box(name);
-    e->setFocus(Qt::MouseFocusReason);
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Delete);
-    QTest::keyClicks(e, value);
+    typeInto(box(name), value);
 }
 
 void TestChannelNames::connectAndOpen()
 {
-    type(QStringLiteral("txtCurrentIPAddress"), QStringLiteral("127.0.0.1"));
-    type(QStringLiteral("txtCurrentPort"), QString::number(sim->port()));
-    click(QStringLiteral("cmdConnect"));
-    QTRY_VERIFY(enabled("cmdReadNetworkSettings"));
-    QTRY_VERIFY(sim->hasClient());
-    click(QStringLiteral("cmdReadNetworkSettings"));
-    QCOMPARE(status(), QStringLiteral("Reading memory complete."));
-    QVERIFY(window->LoggedIn());
-    window->tabs()->setCurrentIndex(int(Tab::ChannelNames));
-    sim->clearReceived();
+    QVERIFY(WindowFixture::connectAndOpen(Tab::ChannelNames));
 }
 
 void TestChannelNames::putBlock(int block, const QByteArray &sixteen)

@@ -135,24 +135,12 @@ void TestMacroTriggers::cleanup()
 
 void TestMacroTriggers::type(QLineEdit *e, const QString &value)
 {
-    e->setFocus(Qt::MouseFocusReason);
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Delete);
-    QTest::keyClicks(e, value);
+    typeInto(e, value);
 }
 
 void TestMacroTriggers::connectAndOpen()
 {
-    type(box("txtCurrentIPAddress"), QStringLiteral("127.0.0.1"));
-    type(box("txtCurrentPort"), QString::number(sim->port()));
-    click(QStringLiteral("cmdConnect"));
-    QTRY_VERIFY(enabled("cmdReadNetworkSettings"));
-    QTRY_VERIFY(sim->hasClient());
-    click(QStringLiteral("cmdReadNetworkSettings"));
-    QCOMPARE(status(), QStringLiteral("Reading memory complete."));
-    QVERIFY(window->LoggedIn());
-    window->tabs()->setCurrentIndex(int(Tab::MacroTriggers));
-    sim->clearReceived();
+    QVERIFY(WindowFixture::connectAndOpen(Tab::MacroTriggers));
     prompts->clear();
 }
 

@@ -162,15 +162,7 @@ void TestWebSecurity::setLevels(const QByteArray &view, const QByteArray &contro
 void TestWebSecurity::connectAndOpen()
 {
     loadDemoNetworkConfig(*sim);
-    QLineEdit *ip = w<QLineEdit>("txtCurrentIPAddress");
-    ip->setText(QStringLiteral("127.0.0.1"));
-    w<QLineEdit>("txtCurrentPort")->setText(QString::number(sim->port()));
-    click(QStringLiteral("cmdConnect"));
-    QTRY_VERIFY(enabled(QStringLiteral("cmdReadNetworkSettings")));
-    click(QStringLiteral("cmdReadNetworkSettings"));
-    QVERIFY(window->LoggedIn());
-    window->tabs()->setCurrentIndex(int(Tab::WebBrowserSecurity));
-    sim->clearReceived();
+    QVERIFY(WindowFixture::connectAndOpen(Tab::WebBrowserSecurity));
 }
 
 void TestWebSecurity::readPage()

@@ -5,6 +5,8 @@
 #include "sim/simulatedunit.h"
 #include "support/recordingprompts.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <memory>
@@ -29,6 +31,34 @@ struct WindowFixture
         window = std::make_unique<frmMainForm>(*prompts);
         window->show();
         return QTest::qWaitForWindowExposed(window.get());
+    }
+
+    // Types into a box of the window as a user would: the whole text replaced.
+    void typeInto(QLineEdit *box, const QString &value)
+    {
+        box->setFocus(Qt::MouseFocusReason);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, value);
+    }
+
+    // Connects to the simulated unit, reads the network settings (which
+    // grants write permission) and shows `tab`, as a user would; false when
+    // a step does not end as it should. The unit's record starts empty.
+    bool connectAndOpen(Tab tab)
+    {
+        typeInto(window->findChild<QLineEdit *>(QStringLiteral("txtCurrentIPAddress")), QStringLiteral("127.0.0.1"));
+        typeInto(window->findChild<QLineEdit *>(QStringLiteral("txtCurrentPort")), QString::number(sim->port()));
+        auto *read = window->findChild<QPushButton *>(QStringLiteral("cmdReadNetworkSettings"));
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("cmdConnect")), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return read->isEnabled() && sim->hasClient(); }))
+            return false;
+        QTest::mouseClick(read, Qt::LeftButton);
+        if (!window->LoggedIn())
+            return false;
+        window->tabs()->setCurrentIndex(static_cast<int>(tab));
+        sim->clearReceived();
+        return true;
     }
 
     // The payloads the unit received, in order, and those of its memory writes.
