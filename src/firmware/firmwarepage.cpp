@@ -58,14 +58,9 @@ void FirmwarePage::networkReadCompleted()
 
 void FirmwarePage::cmdGetUnitFirmware_Click()
 {
+    if (!canStart())
+        return;
     UnitLink &link = host().link();
-    if (host().Disconnected() || !link.isConnected()) {
-        host().setMemoryStatus(kNotConnectedText);
-        return;
-    }
-    // Another command waits: this one could not be sent.
-    if (link.isBusy())
-        return;
     m_netGrab->DownloadCancel();
     blankCaptions();
 
@@ -167,7 +162,7 @@ void FirmwarePage::NetGrab1_DownloadFailed()
 void FirmwarePage::cmdRelayBootload_Click()
 {
     UnitLink &link = host().link();
-    if (host().Disconnected() || !link.isConnected()) {
+    if (!connected()) {
         host().setMemoryStatus(kNotConnectedText);
         return;
     }
@@ -189,6 +184,6 @@ void FirmwarePage::cmdRelayBootload_Click()
                                             }});
     // The question served events: the link may have gone or be busy meanwhile.
     if (outcome.kind == Outcome::NotStarted)
-        host().setMemoryStatus(link.isConnected() && !host().Disconnected() ? kBootloadFailedText
+        host().setMemoryStatus(connected() ? kBootloadFailedText
                                                                              : kNotConnectedText);
 }

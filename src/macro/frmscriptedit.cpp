@@ -43,14 +43,6 @@ const QString kUnsavedTitle = QStringLiteral("Any changes?");
 const QString kGoToInvalid = QStringLiteral("Hex address for GoTo is not valid. Must be between hex 10 and 7E");
 const QString kInvalidAddressTitle = QStringLiteral("Invalid Address.");
 
-void setTextColour(QWidget *w, const QColor &colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Active, QPalette::Text, colour);
-    p.setColor(QPalette::Inactive, QPalette::Text, colour);
-    w->setPalette(p);
-}
-
 // Only blanks: tabs and other characters of the boxes are text.
 QString trimBlanks(const QString &s)
 {
@@ -398,8 +390,8 @@ quint8 frmScriptEdit::hexBoxByte() const
 
 void frmScriptEdit::secondByteEdited()
 {
-    setTextColour(txtSecondByteHex, StateColour::Red);
-    setTextColour(txtSecondByteTime, StateColour::Red);
+    setTextColour(txtSecondByteHex, QPalette::Text, StateColour::Red);
+    setTextColour(txtSecondByteTime, QPalette::Text, StateColour::Red);
 }
 
 void frmScriptEdit::judgeRangeButtons(quint8 value)
@@ -413,8 +405,8 @@ void frmScriptEdit::cmdSecondByteHexOK_Click()
     txtSecondByteHex->setText(NormalizeHexPair(txtSecondByteHex->text()));
     const quint8 value = hexBoxByte();
     txtSecondByteTime->setText(macro::DecodeTimeByte(value));
-    setTextColour(txtSecondByteHex, StateColour::Black);
-    setTextColour(txtSecondByteTime, StateColour::Black);
+    setTextColour(txtSecondByteHex, QPalette::Text, StateColour::Black);
+    setTextColour(txtSecondByteTime, QPalette::Text, StateColour::Black);
     judgeRangeButtons(value);
 }
 
@@ -424,8 +416,8 @@ void frmScriptEdit::cmdSecondByteTimeOK_Click()
     // The time actually coded, which the rounding may have moved.
     const quint8 value = hexBoxByte();
     txtSecondByteTime->setText(macro::DecodeTimeByte(value));
-    setTextColour(txtSecondByteHex, StateColour::Black);
-    setTextColour(txtSecondByteTime, StateColour::Black);
+    setTextColour(txtSecondByteHex, QPalette::Text, StateColour::Black);
+    setTextColour(txtSecondByteTime, QPalette::Text, StateColour::Black);
     judgeRangeButtons(value);
 }
 
@@ -592,7 +584,7 @@ void frmScriptEdit::chkTrace_Click()
 
 void frmScriptEdit::txtGoTo_Change()
 {
-    setTextColour(txtGoTo, StateColour::Red);
+    setTextColour(txtGoTo, QPalette::Text, StateColour::Red);
 }
 
 bool frmScriptEdit::txtGoTo_LostFocus()
@@ -600,7 +592,7 @@ bool frmScriptEdit::txtGoTo_LostFocus()
     txtGoTo->setText(NormalizeHexPair(txtGoTo->text()));
     const quint8 line = HexPairToByte(txtGoTo->text());
     if (line >= kFirstLine && line < kLastLine) {
-        setTextColour(txtGoTo, StateColour::Black);
+        setTextColour(txtGoTo, QPalette::Text, StateColour::Black);
         return true;
     }
     m_host.prompts().beep();

@@ -46,14 +46,6 @@ QString indexed(const char *name, int index)
     return QLatin1String(name) + QLatin1Char('_') + QString::number(index);
 }
 
-void setTextColour(QWidget *w, QPalette::ColorRole role, const QColor &colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Active, role, colour);
-    p.setColor(QPalette::Inactive, role, colour);
-    w->setPalette(p);
-}
-
 void setFace(QPushButton *button, const QColor &colour)
 {
     QPalette p = button->palette();

@@ -38,14 +38,6 @@ constexpr int kBoxChars = 3;
 const QString kDesignValue = QStringLiteral("000");
 const QColor kBlue(0, 0, 255);
 
-void setTextColour(QWidget *w, QPalette::ColorRole role, const QColor &colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Active, role, colour);
-    p.setColor(QPalette::Inactive, role, colour);
-    w->setPalette(p);
-}
-
 const QStringList kLabelFrames = {QStringLiteral("grpOffTimeMain"), QStringLiteral("grpOffTimeBackup"),
                                   QStringLiteral("grpPhase"),       QStringLiteral("grpChangeBackDelay"),
                                   QStringLiteral("grpAlarm"),       QStringLiteral("fraDefaultInlet")};

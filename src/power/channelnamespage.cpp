@@ -122,18 +122,9 @@ void ChannelNamesPage::namesReadElsewhere()
 
 // ---- Transactions -------------------------------------------------------------
 
-bool ChannelNamesPage::connectedOrSay()
-{
-    if (host().Disconnected() || !host().link().isConnected()) {
-        host().setMemoryStatus(kNotConnectedText);
-        return false;
-    }
-    return true;
-}
-
 void ChannelNamesPage::cmdReadChannelNames_Click()
 {
-    if (!connectedOrSay())
+    if (!canStart())
         return;
     UnitLink &link = host().link();
     QList<Command> commands;
@@ -184,7 +175,7 @@ void ChannelNamesPage::finishRead(bool completed)
 
 void ChannelNamesPage::cmdWriteChannelNames_Click()
 {
-    if (!connectedOrSay())
+    if (!canStart())
         return;
     UnitLink &link = host().link();
     QList<Command> commands;

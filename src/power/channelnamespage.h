@@ -58,8 +58,6 @@ private:
     void finishRead(bool completed);
     void lockForWrite();
     void finishWrite(bool completed);
-    // True when there is a connection; otherwise says so on the status line.
-    bool connectedOrSay();
 
     bool m_channelNamesRead = false;
 

@@ -133,12 +133,7 @@ void MacroTriggersPage::enableEditMacro()
 
 void MacroTriggersPage::setAddressColour(int index, const QColor &colour)
 {
-    QLineEdit *box = txtMTAddress[static_cast<size_t>(index)];
-    QPalette p = box->palette();
-    // A disabled box keeps its grey.
-    p.setColor(QPalette::Active, QPalette::Text, colour);
-    p.setColor(QPalette::Inactive, QPalette::Text, colour);
-    box->setPalette(p);
+    setTextColour(txtMTAddress[static_cast<size_t>(index)], QPalette::Text, colour);
 }
 
 // Any change leaves the address unchecked until the read or the check
@@ -250,18 +245,9 @@ void MacroTriggersPage::editorClosed()
 
 // ---- Transactions -------------------------------------------------------------
 
-bool MacroTriggersPage::connectedOrSay()
-{
-    if (host().Disconnected() || !host().link().isConnected()) {
-        host().setMemoryStatus(kNotConnectedText);
-        return false;
-    }
-    return true;
-}
-
 void MacroTriggersPage::cmdReadMacroTriggers_Click()
 {
-    if (!connectedOrSay())
+    if (!canStart())
         return;
     UnitLink &link = host().link();
     QList<Command> commands;
@@ -309,7 +295,7 @@ void MacroTriggersPage::cmdWriteMacroTriggers_Click()
     QList<QByteArray> records;
     for (int k = 0; k < kTriggerCount; ++k)
         records.append(encodeRecord(recordFromFields(trigger(k))));
-    if (!connectedOrSay())
+    if (!canStart())
         return;
     UnitLink &link = host().link();
     QList<Command> commands;

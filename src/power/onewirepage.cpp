@@ -20,21 +20,13 @@ namespace {
 // The unit needs this long after a clear or commit before its table reads right.
 constexpr int kTablePauseMs = 750;
 
-void setTextColour(QLabel *label, const QColor &colour)
-{
-    QPalette p = label->palette();
-    p.setColor(QPalette::Active, QPalette::WindowText, colour);
-    p.setColor(QPalette::Inactive, QPalette::WindowText, colour);
-    label->setPalette(p);
-}
-
 } // namespace
 
 OneWirePage::OneWirePage(PageHost &host, QWidget *parent) : Page(host, parent)
 {
     buildUi();
     for (QLabel *label : lbl1WAddress)
-        setTextColour(label, StateColour::Black);
+        setTextColour(label, QPalette::WindowText, StateColour::Black);
     connect(cmdRead1WNames, &QPushButton::clicked, this, &OneWirePage::cmdRead1WNames_Click);
     connect(cmdWrite1WNames, &QPushButton::clicked, this, &OneWirePage::cmdWrite1WNames_Click);
     connect(cmdRead1WLive, &QPushButton::clicked, this, &OneWirePage::cmdRead1WLive_Click);
@@ -120,7 +112,7 @@ void OneWirePage::compareRow(int row)
     if (verdict.clearType)
         lbl1WType[row]->clear();
     if (verdict.red)
-        setTextColour(lbl1WAddress[row], *verdict.red ? StateColour::Red : StateColour::Black);
+        setTextColour(lbl1WAddress[row], QPalette::WindowText, *verdict.red ? StateColour::Red : StateColour::Black);
 }
 
 // Every part runs on the page's own lock, so a part that fails does not
@@ -208,7 +200,7 @@ bool OneWirePage::liveScan()
         }
         if (romAbsent(sensor->rom)) {
             lbl1WAddress[i]->setText(kNoSensorFitted);
-            setTextColour(lbl1WAddress[i], StateColour::Black);
+            setTextColour(lbl1WAddress[i], QPalette::WindowText, StateColour::Black);
         } else {
             lbl1WAddress[i]->setText(romText(sensor->rom));
             const quint8 family = static_cast<quint8>(sensor->rom.at(kRomSize - 1));

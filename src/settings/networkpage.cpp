@@ -46,18 +46,9 @@ const QStringList kWriteFrames = {
     QStringLiteral("fraMiscOptions"), QStringLiteral("fraOledTimeout"), QStringLiteral("fraSnmpSettings"),
     QStringLiteral("fraArmButtons"), QStringLiteral("fraUnitID")};
 
-// Red and black as texts show them; a disabled control keeps its grey.
-void setTextColour(QWidget *w, QPalette::ColorRole role, const QColor &colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Active, role, colour);
-    p.setColor(QPalette::Inactive, role, colour);
-    w->setPalette(p);
-}
-
 bool isRed(const QWidget *w, QPalette::ColorRole role)
 {
-    return w->palette().color(QPalette::Active, role) == StateColour::Red;
+    return textColour(w, role) == StateColour::Red;
 }
 
 using Settings = netcfg::NetworkSettings;

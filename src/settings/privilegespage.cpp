@@ -136,11 +136,7 @@ void PrivilegesPage::unlockButtons()
 
 void PrivilegesPage::cmdReadTCPPortPriv_Click()
 {
-    if (!connected()) {
-        host().setMemoryStatus(kNotConnectedText);
-        return;
-    }
-    if (host().link().isBusy())
+    if (!canStart())
         return;
     const int own = host().ConnectedPort();
     if (refuseWithoutPort(own, QStringLiteral("read")))
@@ -232,13 +228,9 @@ void PrivilegesPage::hideGroup(Processor processor, int port)
 
 void PrivilegesPage::cmdWriteTCPPortPriv_Click()
 {
-    if (!connected()) {
-        host().setMemoryStatus(kNotConnectedText);
+    if (!canStart())
         return;
-    }
     UnitLink &link = host().link();
-    if (link.isBusy())
-        return;
     const int own = host().ConnectedPort();
     if (refuseWithoutPort(own, QStringLiteral("written")))
         return;

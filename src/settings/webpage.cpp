@@ -176,13 +176,9 @@ void WebSecurityPage::unlockButtons()
 
 void WebSecurityPage::cmdReadWBISettings_Click()
 {
-    if (!connected()) {
-        host().setMemoryStatus(kNotConnectedText);
+    if (!canStart())
         return;
-    }
     UnitLink &link = host().link();
-    if (link.isBusy())
-        return;
     QList<Command> commands;
     for (int k = 0; k < kLevels; ++k)
         commands.append({websec::readProgressText(k + 1),
@@ -235,13 +231,9 @@ void WebSecurityPage::refuseWrite(const QString &text)
 
 void WebSecurityPage::cmdWriteWBISettings_Click()
 {
-    if (!connected()) {
-        host().setMemoryStatus(kNotConnectedText);
+    if (!canStart())
         return;
-    }
     UnitLink &link = host().link();
-    if (link.isBusy())
-        return;
     // The placeholder is no password: its digest would lock the level.
     if (placeholderShown()) {
         refuseWrite(QStringLiteral("When adding or amending passwords, all three levels need to be set before "
