@@ -103,24 +103,9 @@ void BM_BareReadRoundTrips(benchmark::State &state)
 // 14 WriteMemory requests of 16 bytes and their echoes on a plain blocking socket.
 void BM_BareWriteRoundTrips(benchmark::State &state)
 {
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), simThread().port());
-    if (!socket.waitForConnected(3000)) {
-        state.SkipWithError("no connection");
-        return;
-    }
-    FrameAssembler assembler;
     const QByteArray data(memory::kBlockSize, '\x5A');
-    for (auto _ : state) {
-        for (int i = 0; i < kBlocks; ++i) {
-            socket.write(frame::build(memory::writeMemoryPayload(250, quint16(0x20 + 16 * i), data)));
-            QList<QByteArray> frames;
-            while (frames.isEmpty() && socket.waitForReadyRead(3000))
-                frames = assembler.feed(socket.readAll());
-            if (frames.isEmpty())
-                state.SkipWithError("no reply");
-        }
-    }
+    bareRoundTrips(state, simThread().port(), kBlocks,
+                   [&data](int i) { return memory::writeMemoryPayload(250, quint16(0x20 + 16 * i), data); });
 }
 
 BENCHMARK(BM_MacroDownload)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(4)->Repetitions(9)->ReportAggregatesOnly(true);
@@ -133,14 +118,5 @@ BENCHMARK(BM_BareWriteRoundTrips)->Unit(benchmark::kMicrosecond)->UseRealTime()-
 
 int main(int argc, char **argv)
 {
-    // The window is never shown; it needs no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    simThread().quit();
-    simThread().wait();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv, simThread());
 }

@@ -55,14 +55,5 @@ BENCHMARK(BM_BareRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime()->Repe
 
 int main(int argc, char **argv)
 {
-    // The window is never shown; it needs no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    simThread().quit();
-    simThread().wait();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv, simThread());
 }

@@ -45,11 +45,5 @@ BENCHMARK(BM_BareRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->Repet
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    simThread().quit();
-    simThread().wait();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv, simThread());
 }

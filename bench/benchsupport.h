@@ -60,8 +60,12 @@ private:
 };
 
 
-// `count` ReadMemory requests and their replies on a plain blocking socket.
-inline void bareRoundTrips(benchmark::State &state, quint16 port, int count)
+// `count` requests and their replies on a plain blocking socket; by default
+// ReadMemory of 16 bytes from the display processor.
+inline void bareRoundTrips(benchmark::State &state, quint16 port, int count,
+                           const std::function<QByteArray(int)> &payload = [](int i) {
+                               return memory::readMemoryPayload(251, quint16(0x0200 + 16 * i), 16);
+                           })
 {
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
@@ -72,7 +76,7 @@ inline void bareRoundTrips(benchmark::State &state, quint16 port, int count)
     FrameAssembler assembler;
     for (auto _ : state) {
         for (int i = 0; i < count; ++i) {
-            socket.write(frame::build(memory::readMemoryPayload(251, 0x0200 + 16 * i, 16)));
+            socket.write(frame::build(payload(i)));
             QList<QByteArray> frames;
             while (frames.isEmpty() && socket.waitForReadyRead(3000))
                 frames = assembler.feed(socket.readAll());
@@ -80,4 +84,20 @@ inline void bareRoundTrips(benchmark::State &state, quint16 port, int count)
                 state.SkipWithError("no reply");
         }
     }
+}
+
+// The benchmarks' main: the application object the benchmarks need (a
+// QApplication for windows, never shown), then the simulated unit stopped.
+template <typename App>
+int runBenchmarks(int argc, char **argv, SimThread &unit)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    App app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    unit.quit();
+    unit.wait();
+    return 0;
 }
