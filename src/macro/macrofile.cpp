@@ -2,6 +2,7 @@
 
 #include "link/ansicodec.h"
 #include "link/hexhelpers.h"
+#include "ui/fields.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -111,13 +112,7 @@ bool isComment(QByteArrayView v)
 
 int hexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    return fields::hexDigit(QLatin1Char(c));
 }
 
 // Two hex digits of either case at `at`.
