@@ -552,7 +552,6 @@ void frmMainForm::cmdConnect_Click()
     m_loggedIn = false;
     m_disconnectDone = false;
     m_disconnected = false;
-    ++m_connectionNumber;
     // A port matched on an earlier unit means nothing for this one.
     m_connectedPort = 0;
     cmdDisconnect->setText(QStringLiteral("Disconnect"));

@@ -51,7 +51,6 @@ public:
     void setUnitTypeCode(const QString &code) override;
     int ConnectedPort() const override { return m_connectedPort; }
     QString sleepDelayText() const override;
-    int connectionNumber() const override { return m_connectionNumber; }
     void setFramesEnabled(const QStringList &frameNames, bool enabled) override;
     void setResetEthernetEnabled(bool enabled) override;
     void setHelpEnabled(bool enabled) override;
@@ -144,7 +143,6 @@ private:
     bool m_readButtonArmed = false;
     bool m_inErrorWait = false;
     int m_connectedPort = 0;
-    int m_connectionNumber = 0;
     QHash<QString, QList<QLabel *>> m_labelsByContainer;
     QString m_unitTypeCode;
     QColor m_stateColour;

@@ -235,7 +235,7 @@ void ChangeoverPage::cmdReadJXVOptions_Click()
             return true;
         },
         locking);
-    if (outcome.kind == Outcome::NotStarted || !stillConnected())
+    if (outcome.kind == Outcome::NotStarted || !connected())
         return;
     if (outcome.completed()) {
         host().setMemoryStatus(kReadCompleteText);
@@ -264,18 +264,17 @@ void ChangeoverPage::timJXVOptions_Timer()
     if (m_tickRunning || link.isBusy() || !link.isConnected() || host().Disconnected())
         return;
     m_tickRunning = true;
-    pollTick(host().connectionNumber(), m_pollGeneration);
+    pollTick(m_pollGeneration);
     m_tickRunning = false;
     if (m_afterTick)
         std::exchange(m_afterTick, nullptr)();
 }
 
-void ChangeoverPage::pollTick(int connection, int generation)
+void ChangeoverPage::pollTick(int generation)
 {
     UnitLink &link = host().link();
     const auto ended = [&] {
-        return generation != m_pollGeneration || !link.isConnected() || host().Disconnected()
-            || host().connectionNumber() != connection;
+        return generation != m_pollGeneration || !link.isConnected() || host().Disconnected();
     };
     // A command that failed with a message ends the polling: a port without
     // the privilege would otherwise get a message box on every tick.
@@ -403,7 +402,7 @@ void ChangeoverPage::cmdSaveStartup_Click(int index)
             return true;
         },
         {});
-    if (!stillConnected())
+    if (!connected())
         return;
     if (outcome.completed()) {
         host().setMemoryStatus(kStartupCompleteText);
@@ -444,7 +443,7 @@ void ChangeoverPage::cmdSaveCurrent_Click(int index)
                                     : writeLiveTimingPayload(relay, timing);
     // Any reply will do; the unit's answer to this command is not an echo to test.
     const bool replied = link.SendCommandNoRetry(payload);
-    if (!stillConnected())
+    if (!connected())
         return;
     if (!replied) {
         // Nothing to reload: the page stays locked until it is read again.

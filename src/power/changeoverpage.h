@@ -65,7 +65,7 @@ private:
 
     // A click while a poll tick waits for the unit runs once the tick has ended.
     bool deferredBehindTick(std::function<void()> action);
-    void pollTick(int connection, int generation);
+    void pollTick(int generation);
     void setSavesEnabled(bool enabled);
     void lockForSave();
     void unlockWindow();

@@ -140,7 +140,7 @@ bool OneWirePage::readNames(bool &complete)
         txt1WName[2 * j + 1]->setText(second);
         return true;
     });
-    if (!stillConnected())
+    if (!connected())
         return false;
     complete = outcome.completed();
     return true;
@@ -163,7 +163,7 @@ bool OneWirePage::Read1WireMemory()
             lbl1We2p[row++]->setText(committedCaption(record));
         return true;
     });
-    if (!stillConnected())
+    if (!connected())
         return false;
     // A failed read leaves the rows as they stand and compares nothing.
     if (outcome.completed()) {
@@ -211,7 +211,7 @@ bool OneWirePage::liveScan()
         lbl1WTotal->setText(QString::number(sensor->count));
         return true;
     });
-    if (!stillConnected())
+    if (!connected())
         return false;
     if (outcome.kind == Outcome::Refused || outcome.kind == Outcome::TimedOut) {
         for (QLabel *label : lbl1WAddress)
@@ -252,7 +252,7 @@ void OneWirePage::cmdRead1WNames_Click()
         if (!Read1WireMemory())
             return;
         liveRead();
-        if (!stillConnected())
+        if (!connected())
             return;
         host().setMemoryStatus(kSettingsCompleteText);
         if (host().LoggedIn()) {
@@ -285,7 +285,7 @@ void OneWirePage::cmdWrite1WNames_Click()
     lock();
     BusyCursor::set();
     const Outcome outcome = run(planOf(commands), {});
-    if (!stillConnected())
+    if (!connected())
         return;
     if (outcome.completed())
         host().setMemoryStatus(kNamesWrittenText);
@@ -312,7 +312,7 @@ void OneWirePage::clearOrCommit(const QString &text, const QByteArray &payload, 
     BusyCursor::set();
     // The unit's answer tells nothing: the committed read below shows what it holds.
     run(planOf({Command{text, payload, 0}}), {});
-    if (!stillConnected())
+    if (!connected())
         return;
     BusyCursor::set();
     blockRepainting(kTablePauseMs);
@@ -320,7 +320,7 @@ void OneWirePage::clearOrCommit(const QString &text, const QByteArray &payload, 
         return;
     if (thenLiveRead) {
         liveRead();
-        if (!stillConnected())
+        if (!connected())
             return;
     }
     enableAfterTransfer();
@@ -351,7 +351,7 @@ void OneWirePage::cmdResetMinMax_Click()
     BusyCursor::set();
     const Outcome outcome =
         run(planOf({Command{kResettingText, resetMinMaxPayload(static_cast<quint8>(host().link().RelayAddress)), 0}}), {});
-    if (!stillConnected())
+    if (!connected())
         return;
     enableAfterTransfer();
     host().setAllTabsEnabled(true);

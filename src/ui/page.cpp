@@ -15,13 +15,5 @@ bool Page::canStart()
         m_host.setMemoryStatus(kNotConnectedText);
         return false;
     }
-    if (m_host.link().isBusy())
-        return false;
-    m_connection = m_host.connectionNumber();
-    return true;
-}
-
-bool Page::stillConnected() const
-{
-    return connected() && m_host.connectionNumber() == m_connection;
+    return !m_host.link().isBusy();
 }

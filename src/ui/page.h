@@ -43,13 +43,10 @@ protected:
     // "Not connected" on the status line when there is no connection (a
     // busy link says nothing: the command that waits shows its own).
     bool canStart();
-    // The connection that canStart() saw is still up: nothing that a
-    // disconnect locked may be enabled again otherwise.
-    bool stillConnected() const;
-    // Connected now, and not yet disconnected by the window.
+    // Connected now, and not yet disconnected by the window: once false,
+    // nothing that a disconnect locked may be enabled again.
     bool connected() const;
 
 private:
     PageHost &m_host;
-    int m_connection = -1;
 };

@@ -38,9 +38,6 @@ public:
     virtual bool Disconnected() const = 0;
     // The window has been disconnected since its last connect.
     virtual bool DisconnectDone() const = 0;
-    // Counts the connects, so a transaction can tell that the connection it
-    // began on has ended even when a new one has started since.
-    virtual int connectionNumber() const = 0;
 
     // The Memory Read/Write Status line.
     virtual void setMemoryStatus(const QString &text) = 0;

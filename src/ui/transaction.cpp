@@ -75,11 +75,8 @@ Outcome runTransaction(UnitLink &link, const std::function<void(const QString &)
 Outcome runTransaction(PageHost &host, const Plan &plan, const ReplyHandler &onReply, const Locking &locking)
 {
     UnitLink &link = host.link();
-    // A disconnect on the way, even one followed at once by a new connect,
-    // ends the transaction as lost.
-    const auto linkUp = [&host, &link, start = host.connectionNumber()] {
-        return link.isConnected() && !host.Disconnected() && host.connectionNumber() == start;
-    };
+    // The window's own disconnect ends the transaction as lost too.
+    const auto linkUp = [&host, &link] { return link.isConnected() && !host.Disconnected(); };
     return run(link, linkUp, [&host](const QString &text) { host.setMemoryStatus(text); }, plan, onReply, locking);
 }
 
