@@ -1,7 +1,6 @@
 // The Changeover Options page: its codec, and the page driven as a user
 // drives it against a simulated changeover unit (startup read and saves,
 // live polling, live saves, the end of the polling).
-#include "ui/transaction.h"
 #include "app/frmmainform.h"
 #include "link/memory.h"
 #include "link/unitlink.h"
@@ -16,6 +15,7 @@
 #include "support/watchdog.h"
 #include "support/windowfixture.h"
 #include "ui/busycursor.h"
+#include "ui/transaction.h"
 
 #include <QElapsedTimer>
 #include <QGroupBox>

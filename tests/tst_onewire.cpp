@@ -1,6 +1,5 @@
 // The 1-Wire Settings page: its codec, and the page driven as a user drives
 // it against the simulated unit (scan, commit, clear, names, min/max).
-#include "ui/transaction.h"
 #include "app/frmmainform.h"
 #include "link/ansicodec.h"
 #include "link/memory.h"
@@ -16,6 +15,7 @@
 #include "support/watchdog.h"
 #include "support/windowfixture.h"
 #include "ui/busycursor.h"
+#include "ui/transaction.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -109,6 +109,7 @@ private slots:
     void disconnectDuringTransaction_data();
     void disconnectDuringTransaction();
     void disconnectLocksPage();
+    void busyLinkStartsNothing();
 
 private:
     template <typename T> T *w(const QString &name) const { return control<T>(window.get(), name); }
@@ -621,6 +622,25 @@ void TestOneWire::failedCommittedReadCarriesOn()
     QCOMPARE(colour("lbl1WAddress_0"), kBlack);
     QCOMPARE(colour("lbl1WAddress_2"), kRed);
     QVERIFY(page()->OneWireNamesRead());
+}
+
+void TestOneWire::busyLinkStartsNothing()
+{
+    sim->memory(Processor::Display).replace(0x0160, 16, QByteArray("Rack A  Inlet   "));
+    openPage();
+    readSettings();
+    // A click while another command waits clears nothing, locks nothing and
+    // sends nothing.
+    window->findChild<QLineEdit *>(QStringLiteral("txtTimeout"))->setText(QStringLiteral("0.5"));
+    sim->addFault({FaultKind::Silence});
+    sim->clearReceived();
+    QTimer::singleShot(100, window.get(), [this] { click(QStringLiteral("cmdRead1WNames")); });
+    QByteArray other = QByteArray::fromHex("FB41");
+    window->link().SendCommand(other);
+    QCOMPARE(sim->received().size(), 1);
+    QCOMPARE(box("txt1WName_0"), QStringLiteral("Rack A"));
+    QVERIFY(enabled("cmdRead1WNames"));
+    QVERIFY(!BusyCursor::isSet());
 }
 
 void TestOneWire::namesRoundTrip()
