@@ -317,9 +317,14 @@ void TestChangeover::startupRead()
         QCOMPARE(ticked(QStringLiteral("optInE2P_%1").arg(k)), k == 4);
     QVERIFY(page()->ChangeoverOptionsRead());
     for (const char *c : {"fraChangeoverOptions", "fraDefaultInlet", "fraDefaultInletStart", "grpOffTimeMain",
-                          "grpAlarm", "cmdSaveStartup_0", "cmdSaveStartup_1", "cmdSaveCurrent_0", "cmdSaveCurrent_1",
-                          "cmdReadJXVOptions", "cmdResetEthernet", "cmdHelp", "lblDefaultIn_6", "lblAlarmHelp"})
+                          "grpAlarm", "cmdSaveStartup_0", "cmdSaveStartup_1", "cmdReadJXVOptions", "cmdResetEthernet",
+                          "cmdHelp", "lblDefaultIn_6", "lblAlarmHelp"})
         QVERIFY2(enabled(c), c);
+    // Save as Live waits for the live values this read loads: until then the
+    // live boxes hold nothing of the unit's.
+    QVERIFY(!enabled("cmdSaveCurrent_0") && !enabled("cmdSaveCurrent_1"));
+    waitForLiveValues();
+    QVERIFY(enabled("cmdSaveCurrent_0") && enabled("cmdSaveCurrent_1"));
     QVERIFY(page()->pollTimer()->isActive());
     QCOMPARE(page()->pollTimer()->interval(), 500);
     QVERIFY(!BusyCursor::isSet());
@@ -550,9 +555,11 @@ void TestChangeover::liveSave()
     QCOMPARE(live().liveWrites, 1);
     QVERIFY(!page()->LiveValuesShown());
     QVERIFY(page()->pollTimer()->isActive());
-    QVERIFY(enabled("cmdSaveCurrent_0") && enabled("fraChangeoverOptions"));
-    // The next tick shows what the unit now works with.
+    QVERIFY(!enabled("cmdSaveCurrent_0") && enabled("fraChangeoverOptions"));
+    // The next tick shows what the unit now works with, and Save as Live
+    // opens with it.
     waitForLiveValues();
+    QVERIFY(enabled("cmdSaveCurrent_0"));
     if (index == 0) {
         QCOMPARE(box("txtCurrent_3"), QStringLiteral("255"));
         QCOMPARE(box("txtCurrent_5"), QStringLiteral("7"));
@@ -720,7 +727,7 @@ void TestChangeover::failedReadCanBeRepeated()
     sim->addFault({FaultKind::Silence});
     const QString before = box("txtStartup_0");
     click(QStringLiteral("cmdReadJXVOptions"));
-    QCOMPARE(status(), changeover::kReadingText);
+    QCOMPARE(status(), changeover::kReadingText + kNoReplyText);
     QVERIFY(!page()->ChangeoverOptionsRead());
     QVERIFY(!page()->pollTimer()->isActive());
     QVERIFY(!enabled("fraChangeoverOptions") && !enabled("cmdSaveStartup_0"));

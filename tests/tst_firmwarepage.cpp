@@ -15,6 +15,7 @@
 #include "support/watchdog.h"
 #include "support/windowfixture.h"
 #include "ui/busycursor.h"
+#include "ui/transaction.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -408,7 +409,7 @@ void TestFirmwarePage::failedStep()
 
     QCOMPARE(payloads().size(), step + 1);
     const QString lines[] = {"Reading Relay Version", "Reading Display Version", "Reading Serial Number"};
-    QCOMPARE(status(), lines[step]);
+    QCOMPARE(status(), fault == StepFault::Silent ? lines[step] + kNoReplyText : lines[step]);
     QCOMPARE(text("lblRelayVersion"), step > 0 ? QStringLiteral("143") : QStringLiteral("-"));
     QCOMPARE(text("lblDisplayVersion"), step > 1 ? QStringLiteral("2015") : QStringLiteral("-"));
     QCOMPARE(text("lblType"), step > 1 ? QStringLiteral("VXD 630SN") : QStringLiteral("-"));
@@ -428,7 +429,7 @@ void TestFirmwarePage::failedStep()
     QVERIFY(!page()->NetGrab1().Busy());
     QTest::qWait(200);
     QCOMPARE(versions.requests.size(), 1);
-    QCOMPARE(status(), lines[step]);
+    QCOMPARE(status(), fault == StepFault::Silent ? lines[step] + kNoReplyText : lines[step]);
     QCOMPARE(prompts->beeps, 0);
 }
 

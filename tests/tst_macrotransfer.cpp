@@ -22,6 +22,7 @@
 #include "support/watchdog.h"
 #include "support/windowfixture.h"
 #include "ui/busycursor.h"
+#include "ui/transaction.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,7 +39,7 @@ using macro::MacroMemory;
 using Fault = SimulatedUnit::Fault;
 using FaultKind = SimulatedUnit::FaultKind;
 using Processor = SimulatedUnit::Processor;
-using Reply = SimulatedUnit::Reply;
+using SimReply = SimulatedUnit::Reply;
 
 namespace {
 
@@ -60,11 +61,11 @@ quint16 addressOf(const QByteArray &payload)
 }
 
 // A ReadMemory that answers `shortAt` with eight bytes too few.
-Reply readMemoryShortAt(SimulatedUnit &unit, Processor proc, const QByteArray &payload, int shortAt)
+SimReply readMemoryShortAt(SimulatedUnit &unit, Processor proc, const QByteArray &payload, int shortAt)
 {
     const int address = addressOf(payload);
     const int count = quint8(payload.at(4));
-    Reply r;
+    SimReply r;
     r.data = unit.memory(proc).mid(address, address == shortAt ? count - 8 : count);
     return r;
 }
@@ -424,7 +425,9 @@ void TestMacroTransfer::downloadFails()
     click(QStringLiteral("cmdDownload"));
     // Block 5 failed: nothing after it was asked for, nothing of it kept.
     QCOMPARE(sent(kReadMemory).size(), 5);
-    QCOMPARE(status(), QStringLiteral("Download failed at block 5 of 14."));
+    QCOMPARE(status(), fault == int(FaultKind::Silence)
+                           ? QStringLiteral("Downloading unit macro program 38%") + kNoReplyText
+                           : QStringLiteral("Download failed at block 5 of 14."));
     QCOMPARE(editor->memory(), before);
     QVERIFY(editor->UnsavedChanges());
     QCOMPARE(host->recorder.texts(), messages);
@@ -512,7 +515,8 @@ void TestMacroTransfer::uploadFails()
 
     click(QStringLiteral("cmdUpload"));
     QCOMPARE(sent(kWriteMemory).size(), 3);
-    QCOMPARE(status(), QStringLiteral("Upload failed at block 3 of 14."));
+    QCOMPARE(status(), fault == int(FaultKind::Silence) ? QStringLiteral("Uploading unit settings 25%") + kNoReplyText
+                                                        : QStringLiteral("Upload failed at block 3 of 14."));
     QVERIFY(editor->UnsavedChanges());
     QCOMPARE(face("cmdUpload"), kRedFace);
     // Two blocks went; the rest of the unit's program is as it was.
@@ -647,7 +651,7 @@ void TestMacroTransfer::statusTicks()
     // A reply too short for a status changes nothing, not even on Get Status.
     unitStatus.wordC = 0;
     sim->setHandler(StatusRecord::kReadStatus, [](SimulatedUnit &u, Processor, const QByteArray &) {
-        Reply r;
+        SimReply r;
         r.data = u.area<StatusArea>().status.encode().left(12);
         return r;
     });
@@ -792,7 +796,10 @@ void TestMacroTransfer::goTo_data()
         << "30" << true << int(FaultKind::Silence) << 1 << 2 << 0x30 << 0x30 << none << QStringList{};
     QTest::newRow("denied") << "30" << true << int(FaultKind::Deny) << 1 << 1 << 0x12 << 0x12 << none
                             << QStringList{QStringLiteral("Denied due to privilege settings")};
-    QTest::newRow("never echoed: four sends") << "30" << true << int(FaultKind::Silence) << 10 << 4 << 0x12 << 0x12
+    QTest::newRow("never answered: four sends") << "30" << true << int(FaultKind::Silence) << 10 << 4 << 0x12 << 0x12
+                                                << QStringLiteral("GoTo: no reply from the unit") << QStringList{};
+    // The unit took the line but its answers were not the echo.
+    QTest::newRow("never echoed: four sends") << "30" << true << int(FaultKind::BadReply) << 10 << 4 << 0x30 << 0x12
                                               << QStringLiteral("GoTo not acknowledged by the unit.") << QStringList{};
     QTest::newRow("connection closed") << "30" << true << int(FaultKind::Close) << 1 << 1 << 0x12 << 0x12
                                        << QStringLiteral("Not connected") << QStringList{};

@@ -11,6 +11,7 @@
 #include "support/controls.h"
 #include "support/recordingprompts.h"
 #include "support/windowfixture.h"
+#include "ui/transaction.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -104,8 +105,8 @@ private slots:
     void invalidFieldStopsWrite();
     void redFrameStopsWrite();
     void notConnectedSendsNothing();
-    void busyLinkStartsNothing_data();
-    void busyLinkStartsNothing();
+    void clickWhileBusyWaitsItsTurn_data();
+    void clickWhileBusyWaitsItsTurn();
 
     void keyFilters_data();
     void keyFilters();
@@ -402,7 +403,8 @@ void TestNetworkPage::failedRead()
     }
     click(QStringLiteral("cmdReadNetworkSettings"));
 
-    QCOMPARE(status(), lastLine);
+    // A unit that stops answering is named on the status line.
+    QCOMPARE(status(), FaultKind(kind) == FaultKind::Silence ? lastLine + kNoReplyText : lastLine);
     QCOMPARE(window->LoggedIn(), loggedIn);
     QCOMPARE(prompts->texts(), message.isEmpty() ? QStringList() : QStringList{message});
     // Locked until the next connect.
@@ -704,18 +706,20 @@ void TestNetworkPage::notConnectedSendsNothing()
     QVERIFY(!BusyCursor::isSet());
 }
 
-void TestNetworkPage::busyLinkStartsNothing_data()
+void TestNetworkPage::clickWhileBusyWaitsItsTurn_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::newRow("Read") << "cmdReadNetworkSettings";
-    QTest::newRow("Write") << "cmdWriteNetworkSettings";
-    QTest::newRow("unit-ID Write") << "cmdUnitID";
-    QTest::newRow("Reset Ethernet") << "cmdResetEthernet";
+    QTest::addColumn<int>("command"); // of the first frame the click sends
+    QTest::newRow("Read") << "cmdReadNetworkSettings" << 0x11;
+    QTest::newRow("Write") << "cmdWriteNetworkSettings" << 0x12;
+    QTest::newRow("unit-ID Write") << "cmdUnitID" << 0x23;
+    QTest::newRow("Reset Ethernet") << "cmdResetEthernet" << 0x1F;
 }
 
-void TestNetworkPage::busyLinkStartsNothing()
+void TestNetworkPage::clickWhileBusyWaitsItsTurn()
 {
     QFETCH(QString, button);
+    QFETCH(int, command);
     loadDemoNetworkConfig(*sim);
     type(QStringLiteral("txtTimeout"), QStringLiteral("0.5"));
     connectToSim();
@@ -723,18 +727,22 @@ void TestNetworkPage::busyLinkStartsNothing()
     type(QStringLiteral("txtUnitID"), QStringLiteral("02"));
     sim->addFault({FaultKind::Silence});
     sim->clearReceived();
-    // A click while another command waits sends nothing, locks nothing and
-    // leaves the status line to that command.
-    window->setMemoryStatus(QStringLiteral("another command"));
-    QTimer::singleShot(100, window.get(), [this, button] { click(button); });
+    // A click while another command waits sends nothing yet and shows that
+    // it waits: busy cursor, pages locked.
+    bool pendingShown = false;
+    QTimer::singleShot(100, window.get(), [&] {
+        click(button);
+        pendingShown = sim->received().size() == 1 && BusyCursor::isSet() && !window->tabs()->isEnabled();
+    });
     QByteArray other = hex("FB 41");
     window->link().SendCommand(other);
+    QVERIFY(pendingShown);
     QCOMPARE(sim->received().size(), 1);
-    QCOMPARE(status(), QStringLiteral("another command"));
-    for (const char *b : {"cmdReadNetworkSettings", "cmdWriteNetworkSettings", "cmdResetEthernet", "fraNetworkSettings"})
-        QVERIFY2(enabled(b), b);
-    QVERIFY(tabEnabled(0) && tabEnabled(3));
-    QVERIFY(!window->disconnectTimer()->isActive());
+    // Then it runs, once.
+    QTRY_VERIFY(sim->received().size() >= 2);
+    QCOMPARE(quint8(sim->received().at(1).payload.at(1)), quint8(command));
+    QTRY_VERIFY(!window->link().isBusy());
+    QVERIFY(window->tabs()->isEnabled());
 }
 
 // ---- Field rules ------------------------------------------------------------

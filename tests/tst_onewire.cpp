@@ -109,7 +109,7 @@ private slots:
     void disconnectDuringTransaction_data();
     void disconnectDuringTransaction();
     void disconnectLocksPage();
-    void busyLinkStartsNothing();
+    void clickWhileBusyWaitsItsTurn();
 
 private:
     template <typename T> T *w(const QString &name) const { return control<T>(window.get(), name); }
@@ -624,23 +624,29 @@ void TestOneWire::failedCommittedReadCarriesOn()
     QVERIFY(page()->OneWireNamesRead());
 }
 
-void TestOneWire::busyLinkStartsNothing()
+void TestOneWire::clickWhileBusyWaitsItsTurn()
 {
     sim->memory(Processor::Display).replace(0x0160, 16, QByteArray("Rack A  Inlet   "));
     openPage();
     readSettings();
-    // A click while another command waits clears nothing, locks nothing and
-    // sends nothing.
+    // A click while another command waits clears nothing and sends nothing
+    // until that command has ended; then it runs.
     window->findChild<QLineEdit *>(QStringLiteral("txtTimeout"))->setText(QStringLiteral("0.5"));
     sim->addFault({FaultKind::Silence});
     sim->clearReceived();
-    QTimer::singleShot(100, window.get(), [this] { click(QStringLiteral("cmdRead1WNames")); });
+    bool untouched = false;
+    QTimer::singleShot(100, window.get(), [&] {
+        click(QStringLiteral("cmdRead1WNames"));
+        untouched = sim->received().size() == 1 && box("txt1WName_0") == QStringLiteral("Rack A");
+    });
     QByteArray other = QByteArray::fromHex("FB41");
     window->link().SendCommand(other);
-    QCOMPARE(sim->received().size(), 1);
+    QVERIFY(untouched);
+    QTRY_VERIFY(sim->received().size() > 1);
+    QCOMPARE(payloads().at(1), QByteArray::fromHex("8111016010"));
+    QTRY_COMPARE(status(), onewire::kSettingsCompleteText);
     QCOMPARE(box("txt1WName_0"), QStringLiteral("Rack A"));
-    QVERIFY(enabled("cmdRead1WNames"));
-    QVERIFY(!BusyCursor::isSet());
+    QTRY_VERIFY(!BusyCursor::isSet());
 }
 
 void TestOneWire::namesRoundTrip()
@@ -690,7 +696,7 @@ void TestOneWire::failedNamesReadLocksWrite()
     sim->clearReceived();
     click(QStringLiteral("cmdRead1WNames"));
     // Stopped at the third block: no completion, nothing more read.
-    QCOMPARE(status(), QStringLiteral("Reading 1-Wire Name 3 of 8"));
+    QCOMPARE(status(), QStringLiteral("Reading 1-Wire Name 3 of 8") + kNoReplyText);
     QCOMPARE(sim->received().size(), 3);
     QCOMPARE(quint8(payloads().last().at(3)), quint8(0x80));
     // The boxes hold only part of the names: they may not be written.

@@ -13,6 +13,7 @@
 #include "support/watchdog.h"
 #include "support/windowfixture.h"
 #include "ui/busycursor.h"
+#include "ui/transaction.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -513,7 +514,8 @@ void TestPrivileges::failures()
         QVERIFY(!enabled(QStringLiteral("fraTcpControlSettings")));
         return;
     }
-    QCOMPARE(status(), lastStatus);
+    // A unit that stops answering is named on the status line.
+    QCOMPARE(status(), FaultKind(kind) == FaultKind::Silence ? lastStatus + kNoReplyText : lastStatus);
     QCOMPARE(prompts->texts().contains(QStringLiteral("Denied due to privilege settings")),
              FaultKind(kind) == FaultKind::Deny);
     // The first read did not arm the write; a failed write leaves it armed.

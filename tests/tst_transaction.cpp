@@ -40,17 +40,20 @@ void TestTransaction::outcomes_data()
     QTest::addColumn<int>("sent");
     QTest::addColumn<bool>("unlocked");
     QTest::addColumn<int>("handled"); // replies handed to the page
-    QTest::newRow("completed") << Trouble::None << Outcome{Outcome::Completed, -1} << 3 << true << 3;
-    QTest::newRow("denied at the second command") << Trouble::Deny << Outcome{Outcome::Refused, 1} << 2 << true << 1;
+    QTest::addColumn<QString>("lastLine"); // the progress line as the transaction leaves it
+    QTest::newRow("completed") << Trouble::None << Outcome{Outcome::Completed, -1} << 3 << true << 3 << "step 2";
+    QTest::newRow("denied at the second command")
+        << Trouble::Deny << Outcome{Outcome::Denied, 1} << 2 << true << 1 << "step 1";
     QTest::newRow("time-out at the second command")
-        << Trouble::Silence << Outcome{Outcome::TimedOut, 1} << 2 << true << 1;
+        << Trouble::Silence << Outcome{Outcome::TimedOut, 1} << 2 << true << 1 << "step 1: no reply from the unit";
     QTest::newRow("link lost at the second command")
-        << Trouble::Close << Outcome{Outcome::LinkLost, 1} << 2 << false << 1;
+        << Trouble::Close << Outcome{Outcome::LinkLost, 1} << 2 << false << 1 << "step 1";
     QTest::newRow("reply too short for its data")
-        << Trouble::ShortReply << Outcome{Outcome::Refused, 1} << 2 << true << 1;
+        << Trouble::ShortReply << Outcome{Outcome::Refused, 1} << 2 << true << 1 << "step 1";
     QTest::newRow("reply data refused by the page")
-        << Trouble::RefusedData << Outcome{Outcome::Refused, 1} << 2 << true << 2;
-    QTest::newRow("not connected") << Trouble::NotConnected << Outcome{Outcome::NotStarted, -1} << 0 << false << 0;
+        << Trouble::RefusedData << Outcome{Outcome::Refused, 1} << 2 << true << 2 << "step 1";
+    QTest::newRow("not connected")
+        << Trouble::NotConnected << Outcome{Outcome::NotStarted, -1} << 0 << false << 0 << QString();
 }
 
 void TestTransaction::outcomes()
@@ -60,6 +63,7 @@ void TestTransaction::outcomes()
     QFETCH(int, sent);
     QFETCH(bool, unlocked);
     QFETCH(int, handled);
+    QFETCH(QString, lastLine);
     Watchdog dog(10000, "a transaction never ended");
     auto sim = makeSimulatedUnit();
     QVERIFY(sim->listen());
@@ -114,7 +118,9 @@ void TestTransaction::outcomes()
     QCOMPARE(locks, trouble == Trouble::NotConnected ? 0 : 1);
     QCOMPARE(unlocks, unlocked ? QList<Outcome>{outcome} : QList<Outcome>{});
     QVERIFY(!BusyCursor::isSet());
-    QCOMPARE(progress.size(), sent);
+    for (int i = 0; i < sent; ++i)
+        QCOMPARE(progress.value(i), QStringLiteral("step %1").arg(i));
+    QCOMPARE(progress.isEmpty() ? QString() : progress.last(), lastLine);
     QCOMPARE(data.size(), handled);
 }
 

@@ -70,6 +70,7 @@ private:
     std::unique_ptr<RecordingPrompts> prompts;
     std::unique_ptr<UnitLink> link;
     QString timeoutText;
+    Reply last; // what the last command handed back
 };
 
 void TestTransport::init()
@@ -106,10 +107,10 @@ void TestTransport::fillMemory()
 QByteArray TestTransport::runRead(quint16 at, quint8 count)
 {
     QByteArray p = readMemoryPayload(251, at, count);
-    link->SendCommand(p);
+    last = link->SendCommand(p);
     if (link->commandOK() != 1)
         return {};
-    return link->replyData(5, count).value_or(QByteArray("short"));
+    return last.data(5, count).value_or(QByteArray("short"));
 }
 
 void TestTransport::acceptedFirstTime()
@@ -123,7 +124,7 @@ void TestTransport::acceptedFirstTime()
     QCOMPARE(sim->received().first().raw, link->sentFrame());
     QVERIFY(prompts->shown.isEmpty());
     // Asking for more data than the reply holds is a failure, not garbage.
-    QVERIFY(!link->replyData(5, 17).has_value());
+    QVERIFY(!last.data(5, 17).has_value());
 }
 
 void TestTransport::faultsThatEndWell_data()
@@ -170,7 +171,7 @@ void TestTransport::fourBadReplies()
     QCOMPARE(prompts->shown.size(), 1);
     QCOMPARE(prompts->shown.first().text, QStringLiteral("Responses are being corrupted. Please try again."));
     QCOMPARE(prompts->shown.first().title, QStringLiteral("Comms Clash2!"));
-    QVERIFY(!link->replyData(5, 1).has_value());
+    QVERIFY(!last.data(5, 1).has_value());
 }
 
 void TestTransport::denial()
@@ -190,9 +191,9 @@ void TestTransport::denial()
     });
     prompts->clear();
     QByteArray p = hex("FA 41");
-    link->SendCommand(p);
+    last = link->SendCommand(p);
     QCOMPARE(link->commandOK(), 1);
-    QCOMPARE(link->replyData(2, 4).value_or(QByteArray()), hex("16 00 01 02"));
+    QCOMPARE(last.data(2, 4).value_or(QByteArray()), hex("16 00 01 02"));
     QVERIFY(prompts->shown.isEmpty());
 }
 
@@ -217,7 +218,7 @@ void TestTransport::serialNumberRule()
         return r;
     });
     QByteArray p = hex("FA 21");
-    link->SendCommand(p);
+    last = link->SendCommand(p);
     QCOMPARE(link->commandOK(), ok);
     QCOMPARE(sim->received().size(), sends);
     QCOMPARE(prompts->shown.isEmpty(), ok == 1);
@@ -244,7 +245,7 @@ void TestTransport::unitIdRule()
         r.replyAddress = quint8(from);
         return r;
     });
-    link->SendCommand(payload);
+    last = link->SendCommand(payload);
     QCOMPARE(link->commandOK(), ok);
     QCOMPARE(sim->received().size(), 1);
     if (ok) {
@@ -262,7 +263,7 @@ void TestTransport::oneWireNotSupported()
         return SimulatedUnit::Reply::silence();
     });
     QByteArray p = hex("FA 82 01 05");
-    link->SendCommand(p);
+    last = link->SendCommand(p);
     QCOMPARE(link->commandOK(), 0);
     QCOMPARE(sim->received().size(), 1);
     QVERIFY(prompts->shown.isEmpty());
@@ -277,10 +278,10 @@ void TestTransport::undoubledChecksum()
         return SimulatedUnit::Reply::silence();
     });
     QByteArray p = hex("FA 41");
-    link->SendCommand(p);
+    last = link->SendCommand(p);
     QCOMPARE(link->commandOK(), 1);
-    QCOMPARE(link->replyData(2, 1).value_or(QByteArray()), hex("D5"));
-    QVERIFY(!link->replyData(2, 2).has_value());
+    QCOMPARE(last.data(2, 1).value_or(QByteArray()), hex("D5"));
+    QVERIFY(!last.data(2, 2).has_value());
 }
 
 void TestTransport::undoubledChecksumOnRead()
@@ -306,7 +307,7 @@ void TestTransport::timeoutUsesFieldAtEachArming()
     QCOMPARE(link->timeoutInterval(), 300);
     QVERIFY(clock.elapsed() < 2500);
     QCOMPARE(sim->received().size(), 1); // a time-out is not repeated
-    QVERIFY(link->replyBuffer().isEmpty());
+    QVERIFY(last.frame.isEmpty());
 
     // A field that is no positive number keeps the interval in force.
     timeoutText = QStringLiteral("0");
@@ -518,7 +519,7 @@ void TestTransport::notConnected()
     runRead();
     QCOMPARE(link->commandOK(), 0);
     QByteArray p = readMemoryPayload(251, 0x20, 1);
-    QVERIFY(!link->SendCommandNoRetry(p));
+    QVERIFY(!link->SendCommandNoRetry(p).accepted());
     QVERIFY(clock.elapsed() < 500);
     QTest::qWait(50);
     QVERIFY(sim->received().isEmpty());
@@ -527,16 +528,16 @@ void TestTransport::notConnected()
 void TestTransport::noRetry()
 {
     QByteArray p = readMemoryPayload(251, 0x20, 2);
-    QVERIFY(link->SendCommandNoRetry(p));
-    QCOMPARE(link->replyData(5, 2).value_or(QByteArray()), sim->memory(Proc::Display).mid(0x20, 2));
+    QVERIFY((last = link->SendCommandNoRetry(p)).accepted());
+    QCOMPARE(last.data(5, 2).value_or(QByteArray()), sim->memory(Proc::Display).mid(0x20, 2));
 
     timeoutText = QStringLiteral("0.2");
     sim->addFault({FaultKind::Silence});
     QByteArray q = readMemoryPayload(251, 0x20, 2);
-    QVERIFY(!link->SendCommandNoRetry(q));
+    QVERIFY(!(last = link->SendCommandNoRetry(q)).accepted());
     // Never the previous reply.
-    QVERIFY(link->replyBuffer().isEmpty());
-    QVERIFY(!link->replyData(5, 2).has_value());
+    QVERIFY(last.frame.isEmpty());
+    QVERIFY(!last.data(5, 2).has_value());
 }
 
 void TestTransport::badPortText_data()

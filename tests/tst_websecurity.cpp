@@ -15,6 +15,7 @@
 #include "support/watchdog.h"
 #include "support/windowfixture.h"
 #include "ui/busycursor.h"
+#include "ui/transaction.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -571,7 +572,7 @@ void TestWebSecurity::failedWrite()
         QTRY_VERIFY(window->Disconnected());
         return;
     }
-    QCOMPARE(status(), lastLine);
+    QCOMPARE(status(), FaultKind(kind) == FaultKind::Silence ? lastLine + kNoReplyText : lastLine);
     // Blocks after the failure are untouched.
     QCOMPARE(block(0x02D0), before.mid(0x02D0, 16));
     if (failAt == 0x02C0)

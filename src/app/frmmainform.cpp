@@ -101,6 +101,15 @@ frmMainForm::frmMainForm(Prompts &prompts, QWidget *parent)
     connect(m_link, &UnitLink::repeated, this, [this](int count) {
         Label4->setText(QStringLiteral("Command Repeat ") + QString::number(count));
     });
+    // A click that waits for the link shows as pending: busy cursor, pages
+    // locked (their own enabled states are kept for afterwards).
+    connect(m_link, &UnitLink::waitingChanged, this, [this](bool waiting) {
+        m_tabs->setEnabled(!waiting);
+        if (waiting)
+            BusyCursor::set();
+        else
+            BusyCursor::restore();
+    });
 
     // Start-up: closed, every tab disabled, the hidden tabs hidden.
     m_link->close();
@@ -675,6 +684,9 @@ void frmMainForm::timDisconnect_Timer()
 
 void frmMainForm::cmdResetEthernet_Click()
 {
+    const UnitLink::Turn turn = m_link->takeTurnOrWait(this, [this] { cmdResetEthernet_Click(); });
+    if (!turn)
+        return;
     const auto sent = m_link->sendResetEthernet();
     if (!sent)
         return;
@@ -686,6 +698,10 @@ void frmMainForm::cmdResetEthernet_Click()
 
 void frmMainForm::openMacroEditor()
 {
+    // The editor opens by talking to the unit: it waits for the link as any
+    // click does, and then takes its own turns.
+    if (!m_link->takeTurnOrWait(this, [this] { openMacroEditor(); }))
+        return;
     {
         frmScriptEdit editor(*m_macroEditorLink, this);
         editor.exec();

@@ -58,7 +58,8 @@ void FirmwarePage::networkReadCompleted()
 
 void FirmwarePage::cmdGetUnitFirmware_Click()
 {
-    if (!canStart())
+    const UnitLink::Turn turn = startClick([this] { cmdGetUnitFirmware_Click(); });
+    if (!turn)
         return;
     UnitLink &link = host().link();
     m_netGrab->DownloadCancel();
@@ -161,15 +162,14 @@ void FirmwarePage::NetGrab1_DownloadFailed()
 
 void FirmwarePage::cmdRelayBootload_Click()
 {
-    UnitLink &link = host().link();
-    if (!connected()) {
-        host().setMemoryStatus(kNotConnectedText);
-        return;
-    }
     // The key is made from the serial caption: only one read from this unit
     // will do, and the disconnect blanks it.
-    if (!m_serialRead || link.isBusy())
+    if (connected() && !m_serialRead)
         return;
+    const UnitLink::Turn turn = startClick([this] { cmdRelayBootload_Click(); });
+    if (!turn)
+        return;
+    UnitLink &link = host().link();
     const QString serial = lblSerialNo->text();
     if (!host().prompts().question(bootloadQuestion(serial), kBootloadTitle))
         return;
@@ -178,12 +178,13 @@ void FirmwarePage::cmdRelayBootload_Click()
     const Outcome outcome = runTransaction(host(), planOf({{kSendingBootloadText, payload, 0}}), {},
                                            {[this] { lockWindow(); },
                                             [this](const Outcome &o) {
-                                                host().setMemoryStatus(o.completed() ? kBootloadAcceptedText
-                                                                                     : kBootloadFailedText);
+                                                // A request that got no reply says so already.
+                                                if (o.kind != Outcome::TimedOut)
+                                                    host().setMemoryStatus(o.completed() ? kBootloadAcceptedText
+                                                                                         : kBootloadFailedText);
                                                 unlockWindow();
                                             }});
-    // The question served events: the link may have gone or be busy meanwhile.
+    // The question served events: the link may have gone meanwhile.
     if (outcome.kind == Outcome::NotStarted)
-        host().setMemoryStatus(connected() ? kBootloadFailedText
-                                                                             : kNotConnectedText);
+        host().setMemoryStatus(connected() ? kBootloadFailedText : kNotConnectedText);
 }

@@ -161,15 +161,6 @@ bool UnitLink::isDenial(const QByteArray &reply, const QByteArray &payload)
     return !(payload.size() >= 3 && reply.startsWith(frame::head(payload)));
 }
 
-std::optional<QByteArray> UnitLink::replyData(int payloadLength, int count) const
-{
-    const qsizetype start = 2 + payloadLength;
-    // The data must still be followed by the checksum and DLE ETX.
-    if (payloadLength < 0 || count < 0 || m_collapsed.size() < start + count + 3)
-        return std::nullopt;
-    return m_collapsed.mid(start, count);
-}
-
 void UnitLink::armTimeout()
 {
     if (m_timeoutSource)
@@ -218,6 +209,8 @@ void UnitLink::endCommand()
     for (const QByteArray &f : left)
         onFrame(f);
     m_busy = false;
+    if (!m_turnHeld && !m_line.isEmpty())
+        postLine();
 }
 
 void UnitLink::settleOwed(const QByteArray &head)
@@ -253,7 +246,6 @@ void UnitLink::discardStale()
     m_mode = mode;
     m_quiet->stop();
     m_reply.clear();
-    m_collapsed.clear();
 }
 
 void UnitLink::owe(const QByteArray &head)
@@ -336,12 +328,14 @@ void UnitLink::onFrame(const QByteArray &f)
     }
 }
 
-// A queued frame that answers the command is taken in place of sending it
-// again; the frames before it are shown and dropped.
-bool UnitLink::takeQueuedReply(const QByteArray &head)
+// A queued frame that answers the command (its echo or its denial) is taken
+// in place of sending it again; the frames before it are shown and dropped.
+bool UnitLink::takeQueuedReply(const QByteArray &rawPayload)
 {
+    const QByteArray head = frame::head(rawPayload);
     for (qsizetype i = 0; i < m_queue.size(); ++i) {
-        if (!m_queue.at(i).startsWith(head))
+        const QByteArray &f = m_queue.at(i);
+        if (!f.startsWith(head) && !isDenial(f, rawPayload))
             continue;
         for (qsizetype j = 0; j < i; ++j)
             emit replyShown(m_queue.at(j));
@@ -401,21 +395,34 @@ void UnitLink::onDisconnected()
     emit linkDown();
 }
 
-void UnitLink::SendCommand(QByteArray &payload)
+Reply UnitLink::finishReply(SendResult result)
+{
+    Reply reply;
+    reply.result = result;
+    if (result == SendResult::Accepted) {
+        reply.frame = m_reply;
+        reply.collapsed = collapseReply(m_reply);
+    } else if (result != SendResult::NotSent && !isConnected()) {
+        reply.result = SendResult::LinkDown;
+    }
+    return reply;
+}
+
+Reply UnitLink::SendCommand(QByteArray &payload)
 {
     CommandOK = 0;
-    m_lastResult = SendResult::NotSent;
     const QByteArray raw = payload;
     frame::AddChecksumAndEscape(payload);
     if (m_busy || !isConnected())
-        return;
-    m_lastResult = SendResult::LinkDown;
+        return finishReply(SendResult::NotSent);
     if (!beginCommand(raw))
-        return;
+        return finishReply(SendResult::LinkDown);
     m_sentFrame = frame::wrap(payload);
     const QByteArray head = frame::head(raw);
 
+    SendResult result = SendResult::LinkDown;
     bool send = true;
+    bool haveFrame = false;
     for (int repeats = 0;;) {
         if (send) {
             armTimeout();
@@ -426,16 +433,19 @@ void UnitLink::SendCommand(QByteArray &payload)
             emit waitStarted(true);
             send = false;
         }
-        const Outcome outcome = nextReply();
-        if (outcome == Outcome::Timeout) {
-            m_lastResult = SendResult::TimedOut;
-            showTimedOutPartial();
+        if (!haveFrame) {
+            const Outcome outcome = nextReply();
+            if (outcome == Outcome::Timeout) {
+                result = SendResult::TimedOut;
+                showTimedOutPartial();
+            }
+            if (outcome != Outcome::Frame)
+                break;
         }
-        if (outcome != Outcome::Frame)
-            break;
-        m_lastResult = SendResult::Refused;
+        haveFrame = false;
+        result = SendResult::Refused;
         if (isDenial(m_reply, raw)) {
-            m_lastResult = SendResult::Denied;
+            result = SendResult::Denied;
             payOwn();
             m_prompts->message(QStringLiteral("Denied due to privilege settings"), QStringLiteral("Privileges"));
             break;
@@ -445,12 +455,12 @@ void UnitLink::SendCommand(QByteArray &payload)
             CommandOK = 1;
             break;
         }
-        // A frame that answers nothing sent: the reply may still be queued
-        // behind it, else the command goes again.
-        if (takeQueuedReply(head)) {
-            payOwn();
-            CommandOK = 1;
-            break;
+        // A frame that answers nothing sent: the answer may still be queued
+        // behind it, and is judged as the first would be; else the command
+        // goes again.
+        if (takeQueuedReply(raw)) {
+            haveFrame = true;
+            continue;
         }
         ++repeats;
         emit repeated(repeats);
@@ -484,25 +494,19 @@ void UnitLink::SendCommand(QByteArray &payload)
         m_timeout->stop();
         send = true;
     }
-    if (CommandOK) {
-        m_lastResult = SendResult::Accepted;
-        m_collapsed = collapseReply(m_reply);
-    } else if (!isConnected()) {
-        m_lastResult = SendResult::LinkDown;
-    }
+    const Reply reply = finishReply(CommandOK ? SendResult::Accepted : result);
     endCommand();
+    return reply;
 }
 
-bool UnitLink::SendCommandNoRetry(QByteArray &payload)
+Reply UnitLink::SendCommandNoRetry(QByteArray &payload)
 {
     const QByteArray raw = payload;
     frame::AddChecksumAndEscape(payload);
-    m_lastResult = SendResult::NotSent;
     if (m_busy || !isConnected())
-        return false;
-    m_lastResult = SendResult::LinkDown;
+        return finishReply(SendResult::NotSent);
     if (!beginCommand(raw))
-        return false;
+        return finishReply(SendResult::LinkDown);
     m_sentFrame = frame::wrap(payload);
     armTimeout();
     Outcome outcome = Outcome::Down;
@@ -512,17 +516,18 @@ bool UnitLink::SendCommandNoRetry(QByteArray &payload)
         emit waitStarted(false);
         outcome = waitForReply();
     }
+    SendResult result = SendResult::LinkDown;
     if (outcome == Outcome::Timeout) {
-        m_lastResult = SendResult::TimedOut;
+        result = SendResult::TimedOut;
         showTimedOutPartial();
     }
     if (outcome == Outcome::Frame) {
-        m_lastResult = SendResult::Accepted;
+        result = SendResult::Accepted;
         payOwn();
-        m_collapsed = collapseReply(m_reply);
     }
+    const Reply reply = finishReply(result);
     endCommand();
-    return outcome == Outcome::Frame;
+    return reply;
 }
 
 std::optional<QByteArray> UnitLink::sendResetEthernet()
@@ -535,4 +540,82 @@ std::optional<QByteArray> UnitLink::sendResetEthernet()
     if (m_socket->write(f) != f.size())
         return std::nullopt;
     return f;
+}
+
+// ---- Turns and the line of waiting clicks ----------------------------------------
+
+UnitLink::Turn &UnitLink::Turn::operator=(Turn &&other) noexcept
+{
+    if (this != &other) {
+        end();
+        m_link = std::exchange(other.m_link, nullptr);
+    }
+    return *this;
+}
+
+void UnitLink::Turn::end()
+{
+    if (UnitLink *link = m_link.data()) {
+        m_link = nullptr;
+        link->endTurn();
+    }
+}
+
+UnitLink::Turn UnitLink::takeTurn()
+{
+    if (isBusy() || (!m_line.isEmpty() && !m_admitted))
+        return {};
+    m_admitted = false;
+    m_turnHeld = true;
+    return Turn(this);
+}
+
+UnitLink::Turn UnitLink::takeTurnOrWait(QObject *context, std::function<void()> again)
+{
+    if (Turn turn = takeTurn())
+        return turn;
+    m_line.append({context, std::move(again)});
+    if (m_line.size() == 1)
+        emit waitingChanged(true);
+    if (!isBusy())
+        postLine();
+    return {};
+}
+
+void UnitLink::endTurn()
+{
+    m_turnHeld = false;
+    if (!m_line.isEmpty())
+        postLine();
+}
+
+// The line runs from the event loop, never from inside the code that gave
+// the link back, so each click starts as if just clicked.
+void UnitLink::postLine()
+{
+    if (m_linePosted)
+        return;
+    m_linePosted = true;
+    QTimer::singleShot(0, this, [this] {
+        m_linePosted = false;
+        runLine();
+    });
+}
+
+void UnitLink::runLine()
+{
+    // Still busy: the turn or command that holds the link posts the line
+    // again when it ends.
+    if (isBusy() || m_line.isEmpty())
+        return;
+    const Waiting next = m_line.takeFirst();
+    if (m_line.isEmpty())
+        emit waitingChanged(false);
+    if (next.context) {
+        m_admitted = true;
+        next.action();
+        m_admitted = false;
+    }
+    if (!m_line.isEmpty() && !isBusy())
+        postLine();
 }

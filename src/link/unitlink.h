@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/frameassembler.h"
+#include "link/reply.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <utility>
 
 class QEventLoop;
 class QTcpSocket;
@@ -19,10 +21,34 @@ class Prompts;
 // The one TCP connection to the unit and the command transport over it:
 // one command at a time, each waiting in a nested event loop for its reply
 // frame, its time-out or the loss of the link.
+//
+// A click or a timer tick that talks to the unit holds the link for its
+// whole length (a Turn), pauses included, so nothing else starts between its
+// commands. A click that finds the link held waits in line and runs, in the
+// order clicked, once the link is free.
 class UnitLink : public QObject
 {
     Q_OBJECT
 public:
+    class Turn
+    {
+    public:
+        Turn() = default;
+        Turn(Turn &&other) noexcept : m_link(std::exchange(other.m_link, nullptr)) {}
+        Turn &operator=(Turn &&other) noexcept;
+        Turn(const Turn &) = delete;
+        Turn &operator=(const Turn &) = delete;
+        ~Turn() { end(); }
+        explicit operator bool() const { return !m_link.isNull(); }
+        // Gives the link back before the turn goes out of scope.
+        void end();
+
+    private:
+        friend class UnitLink;
+        explicit Turn(UnitLink *link) : m_link(link) {}
+        QPointer<UnitLink> m_link;
+    };
+
     // Socket states as the window shows them.
     enum SocketState {
         Closed = 0, Open = 1, Listening = 2, Pending = 3, Resolving = 4, Resolved = 5,
@@ -43,7 +69,17 @@ public:
     void close();
     int socketState() const;
     bool isConnected() const;
-    bool isBusy() const { return m_busy; }
+    // A command waits for its reply, or a turn holds the link.
+    bool isBusy() const { return m_busy || m_turnHeld; }
+    bool isCommandWaiting() const { return m_busy; }
+
+    // The link for one click or tick; empty while it is busy or clicks wait
+    // in line before it.
+    Turn takeTurn();
+    // The same for a click; when the link is not free, `again` waits in line
+    // and runs once it is (unless `context` is gone by then).
+    Turn takeTurnOrWait(QObject *context, std::function<void()> again);
+    bool hasWaiting() const { return !m_line.isEmpty(); }
 
     // The time-out field, read each time the time-out is armed.
     void setTimeoutSource(std::function<QString()> source) { m_timeoutSource = std::move(source); }
@@ -55,26 +91,20 @@ public:
 
     // Sends the payload, waits, judges the reply and repeats up to four sends.
     // On return the argument holds the escaped payload with its checksum.
-    void SendCommand(QByteArray &payload);
-    // Sends once and waits for any reply or the time-out; true when a frame came.
-    bool SendCommandNoRetry(QByteArray &payload);
+    Reply SendCommand(QByteArray &payload);
+    // Sends once and waits for any reply or the time-out; any frame that
+    // comes is Accepted, for the caller to judge.
+    Reply SendCommandNoRetry(QByteArray &payload);
     // Sends the Ethernet reset to the display processor without a wait;
     // returns the frame sent, or nothing when it could not be sent.
     std::optional<QByteArray> sendResetEthernet();
 
-    // How the last command ended; CommandOK is 1 exactly when Accepted.
-    enum class SendResult { Accepted, NotSent, TimedOut, Denied, Refused, LinkDown };
-    SendResult lastResult() const { return m_lastResult; }
+    using SendResult = Reply::Result;
 
+    // 1 when the last SendCommand was accepted.
     int CommandOK = 0;
     int commandOK() const { return CommandOK; }
     const QByteArray &sentFrame() const { return m_sentFrame; }
-    // The reply as received (escaped) and with doubled DLEs collapsed.
-    const QByteArray &replyBuffer() const { return m_reply; }
-    const QByteArray &collapsedReply() const { return m_collapsed; }
-    // `count` data bytes of the reply to a payload of `payloadLength` bytes,
-    // or nothing when the reply is too short to hold them.
-    std::optional<QByteArray> replyData(int payloadLength, int count) const;
 
     int RelayAddress = 250;
     quint8 DisplayAddress = 251;
@@ -94,6 +124,8 @@ signals:
     void timedOut();
     void repeated(int count);
     void linkDown();
+    // Clicks began or ceased to wait in line for the link.
+    void waitingChanged(bool waiting);
 
 private:
     enum class Outcome { None, Frame, Timeout, Down };
@@ -127,8 +159,12 @@ private:
     void discardStale();
     void owe(const QByteArray &head);
     void payOwn();
-    bool takeQueuedReply(const QByteArray &head);
+    bool takeQueuedReply(const QByteArray &rawPayload);
     void showTimedOutPartial();
+    Reply finishReply(SendResult result);
+    void endTurn();
+    void postLine();
+    void runLine();
 
     Prompts *m_prompts;
     QTcpSocket *m_socket;
@@ -146,8 +182,16 @@ private:
     int m_timeoutMs = kDefaultTimeoutMs;
     int m_latched = -1;
     bool m_busy = false;
-    SendResult m_lastResult = SendResult::NotSent;
     QByteArray m_sentFrame;
     QByteArray m_reply;
-    QByteArray m_collapsed;
+
+    struct Waiting {
+        QPointer<QObject> context;
+        std::function<void()> action;
+    };
+    QList<Waiting> m_line;
+    bool m_turnHeld = false;
+    // The click the line runs now may take its turn ahead of those behind it.
+    bool m_admitted = false;
+    bool m_linePosted = false;
 };

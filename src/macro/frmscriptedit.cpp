@@ -163,6 +163,8 @@ void frmScriptEdit::wire()
     connect(m_timUpdate, &QTimer::timeout, this, &frmScriptEdit::timUpdate_Timer);
     connect(m_timTrace, &QTimer::timeout, this, &frmScriptEdit::timTrace_Timer);
     connect(m_timUDColour, &QTimer::timeout, this, &frmScriptEdit::timUDColour_Timer);
+    // While a click waits for the link the window takes no more input.
+    connect(&m_host.link(), &UnitLink::waitingChanged, this, [this](bool waiting) { setEnabled(!waiting); });
 }
 
 void frmScriptEdit::placeOnScreen()
@@ -206,11 +208,12 @@ void frmScriptEdit::showEvent(QShowEvent *event)
 
 void frmScriptEdit::Form_Activate()
 {
-    // The window stays open until the program is in; a click that lands
-    // while the first status read waits is dropped (an upload of the empty
-    // image would wipe the unit's program).
+    // The window stays open and takes no click until the program is in (an
+    // upload of the empty image would wipe the unit's program); the download
+    // settles the controls.
     const BusyScope busy(*this);
     applyUnitLayout(unitType());
+    DisableEditorControls();
     cmdGetStatus_Click();
     m_unsavedChanges = false;
     lblTitle->setText(trimBlanks(m_host.unitLocation()));

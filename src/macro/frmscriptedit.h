@@ -4,6 +4,7 @@
 #include "macro/macrofile.h"
 #include "macro/macroeditorhost.h"
 #include "macro/macroimage.h"
+#include "link/unitlink.h"
 #include "ui/transaction.h"
 
 #include <QDialog>
@@ -185,12 +186,13 @@ private:
     macro::MacroTriggers hostTriggers() const;
 
     // The unit side.
-    Outcome runOnUnit(const Plan &plan, const ReplyHandler &onReply);
+    Outcome runOnUnit(const Plan &plan, const ReplyHandler &onReply, bool background = false);
+    // The link for a click of the editor; empty when the click waits in line
+    // for it (and runs later) instead.
+    UnitLink::Turn takeTurn(void (frmScriptEdit::*handler)());
     void startStatusTimerByTrace();
     void showChannelName(int block, const macro::MacroEditorHost::ChannelName &name);
     std::optional<QByteArray> fetchStatus();
-    bool deferredUntilStatusFetched(void (frmScriptEdit::*handler)());
-    void runDeferred();
 
     macro::MacroEditorHost &m_host;
     macro::MacroMemory m_memory;
@@ -205,10 +207,6 @@ private:
     int m_busy = 0;
     quint8 m_tracePosition = macro::MacroMemory::kFirstProgramLine;
     int m_blinkPhase = 0;
-    // A status read waits for its reply; a transfer or go-to clicked
-    // meanwhile runs once it has ended.
-    bool m_fetchingStatus = false;
-    void (frmScriptEdit::*m_afterStatusFetch)() = nullptr;
 
     QLabel *lblTitle = nullptr;
     QLabel *lblTitle2 = nullptr;

@@ -2,9 +2,10 @@
 // the trigger and channel-name reads they need, the live status of the
 // outlets and inlets, the trace of the running line and the go-to.
 //
-// Transfers run through the transaction runner with their progress on
-// lblTopStatus. The status reads and the go-to use the link directly: they
-// send once without the transport's checks and judge the reply themselves.
+// Everything runs through the transaction runner with its progress on
+// lblTopStatus. The status reads and the go-to send once without the
+// transport's checks and judge the reply themselves. A click that finds the
+// link taken (a status read under way) waits for it with the window locked.
 #include "macro/frmscriptedit.h"
 
 #include "link/framecodec.h"
@@ -112,10 +113,21 @@ int positionOfNameBlock(int block)
 
 } // namespace
 
-Outcome frmScriptEdit::runOnUnit(const Plan &plan, const ReplyHandler &onReply)
+Outcome frmScriptEdit::runOnUnit(const Plan &plan, const ReplyHandler &onReply, bool background)
 {
+    Locking locking;
+    locking.background = background;
     return runTransaction(m_host.link(), [this](const QString &text) { lblTopStatus->setText(text); }, plan, onReply,
-                          {});
+                          locking);
+}
+
+UnitLink::Turn frmScriptEdit::takeTurn(void (frmScriptEdit::*handler)())
+{
+    return m_host.link().takeTurnOrWait(this, [this, handler] {
+        // Nothing runs in a closed window.
+        if (isVisible())
+            (this->*handler)();
+    });
 }
 
 void frmScriptEdit::startStatusTimerByTrace()
@@ -129,31 +141,12 @@ void frmScriptEdit::startStatusTimerByTrace()
     }
 }
 
-// A status read waits in the event loop; a transfer started from inside
-// that wait could not get the link, and the read could not end before it.
-bool frmScriptEdit::deferredUntilStatusFetched(void (frmScriptEdit::*handler)())
-{
-    if (!m_fetchingStatus)
-        return false;
-    m_afterStatusFetch = handler;
-    return true;
-}
-
-void frmScriptEdit::runDeferred()
-{
-    if (!m_afterStatusFetch || m_fetchingStatus)
-        return;
-    const auto handler = std::exchange(m_afterStatusFetch, nullptr);
-    // Nothing runs in a closed window, nor inside the opening sequence.
-    if (isVisible() && !isBusy())
-        (this->*handler)();
-}
-
 // ---- Download and upload -------------------------------------------------------
 
 void frmScriptEdit::cmdDownload_Click()
 {
-    if (deferredUntilStatusFetched(&frmScriptEdit::cmdDownload_Click))
+    const UnitLink::Turn turn = takeTurn(&frmScriptEdit::cmdDownload_Click);
+    if (!turn)
         return;
     const BusyScope busy(*this);
     UnitLink &link = m_host.link();
@@ -200,7 +193,8 @@ void frmScriptEdit::cmdDownload_Click()
             m_memory = image;
             setFace(cmdDownload, StateColour::Green);
             lblTopStatus->setText(kDownloadCompleted);
-        } else {
+        } else if (outcome.kind != Outcome::TimedOut) {
+            // A block that got no reply says so already.
             lblTopStatus->setText(failedText(QStringLiteral("Download"), outcome, link.isConnected()));
         }
         chkTrace->setChecked(false);
@@ -215,7 +209,8 @@ void frmScriptEdit::cmdDownload_Click()
 
 void frmScriptEdit::cmdupload_Click()
 {
-    if (deferredUntilStatusFetched(&frmScriptEdit::cmdupload_Click))
+    const UnitLink::Turn turn = takeTurn(&frmScriptEdit::cmdupload_Click);
+    if (!turn)
         return;
     // The last line's operand is never sent as set.
     m_memory.setByte(2 * MacroMemory::kLastProgramLine + 1, 0);
@@ -254,7 +249,7 @@ void frmScriptEdit::upload()
             setFace(cmdUpload, StateColour::Green);
             m_unsavedChanges = false;
             lblTopStatus->setText(kUploadCompleted);
-        } else {
+        } else if (outcome.kind != Outcome::TimedOut) {
             lblTopStatus->setText(failedText(QStringLiteral("Upload"), outcome, link.isConnected()));
         }
     }
@@ -315,19 +310,20 @@ void frmScriptEdit::ReadChannelNamesForEditor()
             progress = QStringLiteral("Reading outlet name %1 of %2")
                            .arg(block - Host::kFirstOutletNameBlock + 1)
                            .arg(kOutlets);
-        commands.append({progress,
-                         memory::readMemoryPayload(link.DisplayAddress,
-                                                   static_cast<quint16>(kNameBlocks + memory::kBlockSize * block),
-                                                   memory::kBlockSize),
-                         memory::kBlockSize});
+        Command read{progress, memory::readMemoryPayload(link.DisplayAddress,
+                                                         static_cast<quint16>(kNameBlocks + memory::kBlockSize * block),
+                                                         memory::kBlockSize)};
+        read.judge = [this, block](const Reply &reply) {
+            const std::optional<Host::ChannelName> name =
+                reply.accepted() ? m_host.showChannelNameReply(block, reply.collapsed) : std::nullopt;
+            if (!name)
+                return false;
+            showChannelName(block, *name);
+            return true;
+        };
+        commands.append(read);
     }
-    const Outcome outcome = runOnUnit(planOf(commands), [this, &link](int block, const QByteArray &) {
-        const std::optional<Host::ChannelName> name = m_host.showChannelNameReply(block, link.collapsedReply());
-        if (!name)
-            return false;
-        showChannelName(block, *name);
-        return true;
-    });
+    const Outcome outcome = runOnUnit(planOf(commands), {});
     if (outcome.completed()) {
         lblTopStatus->setText(kNamesComplete);
         m_host.channelNamesReadByEditor();
@@ -343,24 +339,25 @@ void frmScriptEdit::ReadChannelNamesForEditor()
 std::optional<QByteArray> frmScriptEdit::fetchStatus()
 {
     UnitLink &link = m_host.link();
-    if (m_fetchingStatus || !link.isConnected() || link.isBusy())
+    if (!link.isConnected())
         return std::nullopt;
-    QByteArray payload = StatusRecord::payload(static_cast<quint8>(link.RelayAddress));
-    bool answered = false;
-    {
-        const QScopedValueRollback<bool> fetching(m_fetchingStatus, true);
-        answered = link.SendCommandNoRetry(payload);
-    }
-    if (!answered)
+    // A tick does not wait: it skips while the link is taken.
+    const UnitLink::Turn turn = link.takeTurn();
+    if (!turn)
         return std::nullopt;
-    const QByteArray &raw = link.replyBuffer();
-    if (raw.size() < 2 || raw.at(0) != frame::DLE || raw.at(1) != frame::STX)
-        return std::nullopt;
-    // DLE STX, address and code ahead; checksum, DLE ETX behind.
-    const QByteArray &reply = link.collapsedReply();
-    if (reply.size() < 7)
-        return QByteArray();
-    return reply.mid(4, reply.size() - 7);
+    std::optional<QByteArray> status;
+    Command read{QStringLiteral("Reading unit status"), StatusRecord::payload(static_cast<quint8>(link.RelayAddress))};
+    read.noRetry = true;
+    read.judge = [&status](const Reply &reply) {
+        if (!reply.accepted())
+            return false;
+        // DLE STX, address and code ahead; checksum, DLE ETX behind.
+        const QByteArray &collapsed = reply.collapsed;
+        status = collapsed.size() < 7 ? QByteArray() : collapsed.mid(4, collapsed.size() - 7);
+        return true;
+    };
+    runOnUnit(planOf({read}), {}, true);
+    return status;
 }
 
 void frmScriptEdit::cmdGetStatus_Click()
@@ -373,7 +370,6 @@ void frmScriptEdit::cmdGetStatus_Click()
         scrListScroll->setValue(m_tracePosition);
         DisplayStatus(*status);
     }
-    runDeferred();
 }
 
 void frmScriptEdit::timUpdate_Timer()
@@ -381,7 +377,6 @@ void frmScriptEdit::timUpdate_Timer()
     const std::optional<QByteArray> status = fetchStatus();
     if (status && status->size() == StatusRecord::kLength)
         DisplayStatus(*status);
-    runDeferred();
 }
 
 void frmScriptEdit::timTrace_Timer()
@@ -394,7 +389,6 @@ void frmScriptEdit::timTrace_Timer()
             scrListScroll->setValue(m_tracePosition);
         DisplayStatus(*status);
     }
-    runDeferred();
 }
 
 void frmScriptEdit::DisplayStatus(const QByteArray &status)
@@ -447,10 +441,11 @@ void frmScriptEdit::DisplayStatus(const QByteArray &status)
 
 void frmScriptEdit::cmdGoTo_Click()
 {
-    if (deferredUntilStatusFetched(&frmScriptEdit::cmdGoTo_Click))
-        return;
     // A refused address sends nothing (the emptied box would read as line 0).
     if (!txtGoTo_LostFocus())
+        return;
+    const UnitLink::Turn turn = takeTurn(&frmScriptEdit::cmdGoTo_Click);
+    if (!turn)
         return;
     UnitLink &link = m_host.link();
     if (!link.isConnected()) {
@@ -471,38 +466,42 @@ void frmScriptEdit::cmdGoTo_Click()
     WaitMilliseconds(kGoToPauseMs);
 
     const quint8 line = HexPairToByte(txtGoTo->text());
-    enum class Answer { None, Echo, Denied, Lost } answer = Answer::None;
-    for (int sends = 0; sends < kGoToSends && answer == Answer::None; ++sends) {
-        if (!link.isConnected()) {
-            answer = Answer::Lost;
-            break;
-        }
+    enum class Answer { None, Echo, Denied } answer = Answer::None;
+    bool replied = false;
+    // Sent until echoed or denied, at most kGoToSends times.
+    const Plan plan = [&](int sends) -> std::optional<Command> {
+        if (answer != Answer::None || sends >= kGoToSends)
+            return std::nullopt;
         const quint8 relay = static_cast<quint8>(link.RelayAddress);
         QByteArray raw;
         raw.append(static_cast<char>(relay)).append(static_cast<char>(kGotoMacroLine)).append(static_cast<char>(line));
-        QByteArray payload = raw;
-        if (!link.SendCommandNoRetry(payload))
-            continue;
-        const QByteArray &reply = link.replyBuffer();
-        if (UnitLink::isDenial(reply, raw))
-            answer = Answer::Denied;
-        else if (reply.size() >= 4 && static_cast<quint8>(reply.at(2)) == relay
-                 && static_cast<quint8>(reply.at(3)) == kGotoMacroLine)
-            answer = Answer::Echo;
-    }
-    if (answer == Answer::None && !link.isConnected())
-        answer = Answer::Lost;
+        Command go{QString(), raw};
+        go.noRetry = true;
+        go.judge = [&answer, &replied, raw, relay](const Reply &reply) {
+            if (!reply.accepted())
+                return true;
+            replied = true;
+            const QByteArray &frame = reply.frame;
+            if (UnitLink::isDenial(frame, raw))
+                answer = Answer::Denied;
+            else if (frame.size() >= 4 && static_cast<quint8>(frame.at(2)) == relay
+                     && static_cast<quint8>(frame.at(3)) == kGotoMacroLine)
+                answer = Answer::Echo;
+            return true;
+        };
+        return go;
+    };
+    const Outcome outcome = link.isConnected() ? runOnUnit(plan, {}) : Outcome{Outcome::LinkLost, 0};
 
-    switch (answer) {
-    case Answer::Echo:
+    if (outcome.kind == Outcome::LinkLost || !link.isConnected()) {
+        lblTopStatus->setText(kNotConnected);
+    } else if (answer == Answer::Echo) {
         if (chkTrace->isChecked())
             scrListScroll->setValue(line);
-        break;
-    case Answer::Denied:
+    } else if (answer == Answer::Denied) {
         m_host.prompts().message(QStringLiteral("Denied due to privilege settings"), QStringLiteral("Privileges"));
-        break;
-    case Answer::Lost: lblTopStatus->setText(kNotConnected); break;
-    case Answer::None: lblTopStatus->setText(kGoToNotAcknowledged); break;
+    } else {
+        lblTopStatus->setText(replied ? kGoToNotAcknowledged : QStringLiteral("GoTo") + kNoReplyText);
     }
     for (const auto &[widget, enabled] : std::as_const(states))
         widget->setEnabled(enabled);

@@ -89,6 +89,7 @@ QString changeBackCaption(quint8 counter);
 inline const QString kReadingText = QStringLiteral("Reading Changeover Data");
 inline const QString kReadCompleteText = QStringLiteral("Reading Changeover Data Complete");
 inline const QString kLiveDataText = QStringLiteral("Reading Live Changeover Data");
+inline const QString kStatusText = QStringLiteral("Reading unit status");
 inline const QString kWritingStartupText = QStringLiteral("Writing Startup Data");
 inline const QString kStartupCompleteText = QStringLiteral("Writing Startup Data Complete");
 inline const QString kWritingLiveText = QStringLiteral("Writing live data");

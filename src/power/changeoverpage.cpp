@@ -96,7 +96,8 @@ QStringList ChangeoverPage::framesToEnable() const
 void ChangeoverPage::onDisconnect()
 {
     m_optionsRead = false;
-    setSavesEnabled(false);
+    setStartupSavesEnabled(false);
+    setLiveSavesEnabled(false);
     fraChangeoverOptions->setEnabled(false);
     fraDefaultInlet->setEnabled(false);
 }
@@ -161,21 +162,16 @@ void ChangeoverPage::txtCurrent_Change(int index)
 
 // ---- Shared steps --------------------------------------------------------------------
 
-bool ChangeoverPage::deferredBehindTick(std::function<void()> action)
+void ChangeoverPage::setStartupSavesEnabled(bool enabled)
 {
-    if (!m_tickRunning)
-        return false;
-    timJXVOptions->stop();
-    m_afterTick = std::move(action);
-    return true;
+    for (QPushButton *save : cmdSaveStartup)
+        save->setEnabled(enabled);
 }
 
-void ChangeoverPage::setSavesEnabled(bool enabled)
+void ChangeoverPage::setLiveSavesEnabled(bool enabled)
 {
-    for (int index = 0; index < 2; ++index) {
-        cmdSaveCurrent[index]->setEnabled(enabled);
-        cmdSaveStartup[index]->setEnabled(enabled);
-    }
+    for (QPushButton *save : cmdSaveCurrent)
+        save->setEnabled(enabled);
 }
 
 void ChangeoverPage::lockForSave()
@@ -203,10 +199,9 @@ void ChangeoverPage::unlockWindow()
 
 void ChangeoverPage::cmdReadJXVOptions_Click()
 {
-    if (deferredBehindTick([this] { cmdReadJXVOptions_Click(); }))
-        return;
     const int pause = sleepDelayMs(host().sleepDelayText());
-    if (!canStart())
+    const UnitLink::Turn turn = startClick([this] { cmdReadJXVOptions_Click(); });
+    if (!turn)
         return;
     const quint8 relay = static_cast<quint8>(host().link().RelayAddress);
     const Locking locking{[this] {
@@ -215,7 +210,8 @@ void ChangeoverPage::cmdReadJXVOptions_Click()
                               fraDefaultInlet->setEnabled(false);
                               cmdReadJXVOptions->setEnabled(false);
                               host().setResetEthernetEnabled(false);
-                              setSavesEnabled(false);
+                              setStartupSavesEnabled(false);
+                              setLiveSavesEnabled(false);
                               host().setHelpEnabled(false);
                               timJXVOptions->stop();
                               host().setAllTabsEnabled(false);
@@ -244,7 +240,8 @@ void ChangeoverPage::cmdReadJXVOptions_Click()
                                      grpOffTimeBackup, grpPhase, grpChangeBackDelay, grpAlarm})
                 frame->setEnabled(true);
             host().setResetEthernetEnabled(true);
-            setSavesEnabled(true);
+            // Save as Live waits for the live values this read loads.
+            setStartupSavesEnabled(true);
             current(3)->setFocus();
             m_optionsRead = true;
         }
@@ -259,55 +256,58 @@ void ChangeoverPage::cmdReadJXVOptions_Click()
 
 void ChangeoverPage::timJXVOptions_Timer()
 {
-    UnitLink &link = host().link();
-    // A tick never runs inside another, nor beside another command.
-    if (m_tickRunning || link.isBusy() || !link.isConnected() || host().Disconnected())
+    if (!connected())
         return;
-    m_tickRunning = true;
+    // A tick never runs beside another command, nor ahead of a click that
+    // waits for the link.
+    const UnitLink::Turn turn = host().link().takeTurn();
+    if (!turn)
+        return;
     pollTick(m_pollGeneration);
-    m_tickRunning = false;
-    if (m_afterTick)
-        std::exchange(m_afterTick, nullptr)();
 }
 
 void ChangeoverPage::pollTick(int generation)
 {
-    UnitLink &link = host().link();
-    const auto ended = [&] {
-        return generation != m_pollGeneration || !link.isConnected() || host().Disconnected();
+    const quint8 relay = static_cast<quint8>(host().link().RelayAddress);
+    // A tab change, a disconnect or a save ends the polling: nothing more is
+    // sent then, not even the second half of a tick. A click that waits for
+    // the link goes before the rest of the tick.
+    const auto polling = [this, generation] {
+        return generation == m_pollGeneration && timJXVOptions->isActive() && !host().link().hasWaiting();
     };
+    QByteArray status;
+    QByteArray live;
+    const auto body = [](QByteArray &into, qsizetype payloadLength) {
+        return [&into, payloadLength](const Reply &reply) {
+            if (!reply.accepted())
+                return false;
+            into = replyBody(reply.collapsed, static_cast<int>(payloadLength)).value_or(QByteArray());
+            return true;
+        };
+    };
+    Command readStatus{kStatusText, StatusRecord::payload(relay)};
+    readStatus.judge = body(status, readStatus.payload.size());
+    Command pause;
+    pause.pauseMs = kTickPauseMs;
+    Command readLive{kLiveDataText, readLivePayload(relay)};
+    readLive.judge = body(live, readLive.payload.size());
+    const QList<Command> tick{readStatus, pause, readLive};
+    const Plan plan = [&](int i) -> std::optional<Command> {
+        if (!polling() || i >= tick.size())
+            return std::nullopt;
+        return tick.at(i);
+    };
+    Locking locking;
+    locking.background = true;
+    const Outcome outcome = runTransaction(host(), plan, {}, locking);
+    if (!connected() || generation != m_pollGeneration || !timJXVOptions->isActive())
+        return;
     // A command that failed with a message ends the polling: a port without
     // the privilege would otherwise get a message box on every tick.
-    const auto failed = [&] {
-        if (link.lastResult() == UnitLink::SendResult::Denied || link.lastResult() == UnitLink::SendResult::Refused)
-            timJXVOptions->stop();
-    };
-    const quint8 relay = static_cast<quint8>(link.RelayAddress);
-
-    QByteArray payload = StatusRecord::payload(relay);
-    const int statusLength = static_cast<int>(payload.size());
-    link.SendCommand(payload);
-    if (ended())
-        return;
-    if (link.commandOK() != 1)
-        return failed();
-    const QByteArray status = replyBody(link.collapsedReply(), statusLength).value_or(QByteArray());
-
-    blockRepainting(kTickPauseMs);
-    // A save or read clicked meanwhile goes first.
-    if (ended() || !timJXVOptions->isActive())
-        return;
-
-    payload = readLivePayload(relay);
-    const int liveLength = static_cast<int>(payload.size());
-    link.SendCommand(payload);
-    if (ended())
-        return;
-    if (link.commandOK() != 1)
-        return failed();
-    const std::optional<QByteArray> live = replyBody(link.collapsedReply(), liveLength);
-    if (live && live->size() == kLiveRecordLength)
-        DisplayLiveChangeoverData(status, *live);
+    if (outcome.kind == Outcome::Denied || outcome.kind == Outcome::Refused)
+        timJXVOptions->stop();
+    else if (outcome.completed() && live.size() == kLiveRecordLength)
+        DisplayLiveChangeoverData(status, live);
 }
 
 void ChangeoverPage::DisplayLiveChangeoverData(const QByteArray &status, const QByteArray &live)
@@ -331,6 +331,9 @@ void ChangeoverPage::DisplayLiveChangeoverData(const QByteArray &status, const Q
         }
         tick(m_liveOptions, optInLive, record->inletCode());
         m_liveValuesShown = true;
+        // Only live values the unit reported since the read may go back.
+        if (host().LoggedIn() && m_optionsRead)
+            setLiveSavesEnabled(true);
     }
     // A code outside 1 to 5 names no inlet: nothing is ticked or coloured.
     for (int k = 1; k <= 5; ++k)
@@ -350,14 +353,16 @@ void ChangeoverPage::abortJXVOptions()
     timJXVOptions->setInterval(0);
     timJXVOptions->setInterval(kPollIntervalMs);
     ++m_pollGeneration;
-    m_afterTick = nullptr;
     for (QLabel *label : {lblOffTimeMain, lblOffTimeBackup, lblPhase, lblChangeBack})
         label->clear();
     for (int i = 3; i <= 6; ++i)
         current(i)->setText(kDesignValue);
     for (int i = 0; i < 5; ++i)
         startup(i)->setText(kDesignValue);
-    setSavesEnabled(false);
+    // The live inlet is the unit's only while the page polls it.
+    tick(m_liveOptions, optInLive, 0);
+    setStartupSavesEnabled(false);
+    setLiveSavesEnabled(false);
     fraChangeoverOptions->setEnabled(false);
     fraDefaultInlet->setEnabled(false);
 }
@@ -371,9 +376,8 @@ void ChangeoverPage::cmdSaveStartup_Click(int index)
         host().setMemoryStatus(kNoInletText);
         return;
     }
-    if (deferredBehindTick([this, index] { cmdSaveStartup_Click(index); }))
-        return;
-    if (!canStart())
+    const UnitLink::Turn turn = startClick([this, index] { cmdSaveStartup_Click(index); });
+    if (!turn)
         return;
     Timing timing{};
     for (int i = 0; i < kTimingCount; ++i)
@@ -386,22 +390,22 @@ void ChangeoverPage::cmdSaveStartup_Click(int index)
     const quint8 relay = static_cast<quint8>(host().link().RelayAddress);
     const QByteArray payload = index == 1 ? writeStartupInletPayload(relay, static_cast<quint8>(code))
                                           : writeStartupTimingPayload(relay, timing);
-    UnitLink &link = host().link();
-    const Outcome outcome = runTransaction(
-        host(), planOf({Command{kWritingStartupText, payload, 0}}),
-        [this, index, pause, &link](int, const QByteArray &) {
-            if (index == 0) {
-                // The boxes show what the unit echoed.
-                const std::optional<QByteArray> echoed = link.replyData(memory::kReadPayloadLength, kTimingCount);
-                if (!echoed)
-                    return false;
-                for (int i = 0; i < kTimingCount; ++i)
-                    startup(i)->setText(QString::number(static_cast<quint8>(echoed->at(i))));
-                blockRepainting(pause);
-            }
-            return true;
-        },
-        {});
+    Command write{kWritingStartupText, payload};
+    write.judge = [this, index, pause](const Reply &reply) {
+        if (!reply.accepted())
+            return false;
+        if (index == 0) {
+            // The boxes show what the unit echoed.
+            const std::optional<QByteArray> echoed = reply.data(memory::kReadPayloadLength, kTimingCount);
+            if (!echoed)
+                return false;
+            for (int i = 0; i < kTimingCount; ++i)
+                startup(i)->setText(QString::number(static_cast<quint8>(echoed->at(i))));
+            blockRepainting(pause);
+        }
+        return true;
+    };
+    const Outcome outcome = runTransaction(host(), planOf({write}), {}, {});
     if (!connected())
         return;
     if (outcome.completed()) {
@@ -410,7 +414,7 @@ void ChangeoverPage::cmdSaveStartup_Click(int index)
             fraChangeoverOptions->setEnabled(true);
             fraDefaultInlet->setEnabled(true);
             host().setResetEthernetEnabled(true);
-            cmdSaveCurrent[0]->setEnabled(true);
+            cmdSaveCurrent[0]->setEnabled(m_liveValuesShown);
             cmdSaveStartup[0]->setEnabled(true);
             timJXVOptions->start();
         }
@@ -425,9 +429,8 @@ void ChangeoverPage::cmdSaveCurrent_Click(int index)
         host().setMemoryStatus(kNoInletText);
         return;
     }
-    if (deferredBehindTick([this, index] { cmdSaveCurrent_Click(index); }))
-        return;
-    if (!canStart())
+    UnitLink::Turn turn = startClick([this, index] { cmdSaveCurrent_Click(index); });
+    if (!turn)
         return;
     Timing timing{};
     for (int i = 0; i < kTimingCount; ++i)
@@ -437,18 +440,20 @@ void ChangeoverPage::cmdSaveCurrent_Click(int index)
     lockForSave();
     blockRepainting(kLiveSavePauseMs);
     BusyCursor::set();
-    UnitLink &link = host().link();
-    const quint8 relay = static_cast<quint8>(link.RelayAddress);
-    QByteArray payload = index == 1 ? writeLiveInletPayload(relay, static_cast<quint8>(code))
-                                    : writeLiveTimingPayload(relay, timing);
+    const quint8 relay = static_cast<quint8>(host().link().RelayAddress);
+    Command write{kWritingLiveText,
+                  index == 1 ? writeLiveInletPayload(relay, static_cast<quint8>(code)) : writeLiveTimingPayload(relay, timing)};
     // Any reply will do; the unit's answer to this command is not an echo to test.
-    const bool replied = link.SendCommandNoRetry(payload);
+    write.noRetry = true;
+    write.judge = [](const Reply &reply) { return reply.accepted(); };
+    const Outcome outcome = runTransaction(host(), planOf({write}), {}, {});
     if (!connected())
         return;
-    if (!replied) {
+    if (!outcome.completed()) {
         // Nothing to reload: the page stays locked until it is read again.
         host().setMemoryStatus(kLiveFailedText);
-        setSavesEnabled(false);
+        setStartupSavesEnabled(false);
+        setLiveSavesEnabled(false);
         host().setResetEthernetEnabled(true);
         unlockWindow();
         return;
@@ -461,5 +466,6 @@ void ChangeoverPage::cmdSaveCurrent_Click(int index)
     host().setResetEthernetEnabled(true);
     unlockWindow();
     // The read shows what the unit now holds and starts the polling again.
+    turn.end();
     cmdReadJXVOptions_Click();
 }

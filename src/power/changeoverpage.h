@@ -5,7 +5,6 @@
 #include <QByteArray>
 
 #include <array>
-#include <functional>
 
 class QButtonGroup;
 class QGroupBox;
@@ -63,20 +62,17 @@ private:
     static int tickedCode(const std::array<QRadioButton *, 5> &options);
     static void tick(QButtonGroup *group, const std::array<QRadioButton *, 5> &options, int code);
 
-    // A click while a poll tick waits for the unit runs once the tick has ended.
-    bool deferredBehindTick(std::function<void()> action);
     void pollTick(int generation);
-    void setSavesEnabled(bool enabled);
+    void setStartupSavesEnabled(bool enabled);
+    void setLiveSavesEnabled(bool enabled);
     void lockForSave();
     void unlockWindow();
 
     bool m_optionsRead = false;
     bool m_liveValuesShown = false;
     QByteArray m_liveData;
-    bool m_tickRunning = false;
     // Counts the ends of the polling, so a tick can tell it has been stopped.
     int m_pollGeneration = 0;
-    std::function<void()> m_afterTick;
 
     QTimer *timJXVOptions = nullptr;
     QPushButton *cmdReadJXVOptions = nullptr;

@@ -245,7 +245,8 @@ void ChangeoverPage::buildUi()
     layout->addWidget(fraDefaultInlet);
     layout->addStretch(1);
 
-    setSavesEnabled(false);
+    setStartupSavesEnabled(false);
+    setLiveSavesEnabled(false);
     fraChangeoverOptions->setEnabled(false);
     fraDefaultInlet->setEnabled(false);
 }

@@ -124,22 +124,24 @@ void ChannelNamesPage::namesReadElsewhere()
 
 void ChannelNamesPage::cmdReadChannelNames_Click()
 {
-    if (!canStart())
+    const UnitLink::Turn turn = startClick([this] { cmdReadChannelNames_Click(); });
+    if (!turn)
         return;
     UnitLink &link = host().link();
     QList<Command> commands;
-    for (int b = 0; b < kBlockCount; ++b)
-        commands.append({readProgressText(b), memory::readMemoryPayload(link.DisplayAddress, blockAddress(b),
-                                                                         memory::kBlockSize),
-                         memory::kBlockSize});
-    const ReplyHandler onReply = [this, &link](int block, const QByteArray &) {
-        const std::optional<QByteArray> data = blockData(block, link.collapsedReply());
-        if (!data)
-            return false;
-        setName(block, decodeBlock(*data));
-        return true;
-    };
-    runTransaction(host(), planOf(commands), onReply,
+    for (int b = 0; b < kBlockCount; ++b) {
+        Command read{readProgressText(b), memory::readMemoryPayload(link.DisplayAddress, blockAddress(b),
+                                                                     memory::kBlockSize)};
+        read.judge = [this, b](const Reply &reply) {
+            const std::optional<QByteArray> data = reply.accepted() ? blockData(b, reply.collapsed) : std::nullopt;
+            if (!data)
+                return false;
+            setName(b, decodeBlock(*data));
+            return true;
+        };
+        commands.append(read);
+    }
+    runTransaction(host(), planOf(commands), {},
                    {[this] { lockForRead(); }, [this](const Outcome &outcome) { finishRead(outcome.completed()); }});
 }
 
@@ -175,7 +177,8 @@ void ChannelNamesPage::finishRead(bool completed)
 
 void ChannelNamesPage::cmdWriteChannelNames_Click()
 {
-    if (!canStart())
+    const UnitLink::Turn turn = startClick([this] { cmdWriteChannelNames_Click(); });
+    if (!turn)
         return;
     UnitLink &link = host().link();
     QList<Command> commands;

@@ -247,7 +247,8 @@ void MacroTriggersPage::editorClosed()
 
 void MacroTriggersPage::cmdReadMacroTriggers_Click()
 {
-    if (!canStart())
+    const UnitLink::Turn turn = startClick([this] { cmdReadMacroTriggers_Click(); });
+    if (!turn)
         return;
     UnitLink &link = host().link();
     QList<Command> commands;
@@ -295,7 +296,8 @@ void MacroTriggersPage::cmdWriteMacroTriggers_Click()
     QList<QByteArray> records;
     for (int k = 0; k < kTriggerCount; ++k)
         records.append(encodeRecord(recordFromFields(trigger(k))));
-    if (!canStart())
+    const UnitLink::Turn turn = startClick([this] { cmdWriteMacroTriggers_Click(); });
+    if (!turn)
         return;
     UnitLink &link = host().link();
     QList<Command> commands;

@@ -174,25 +174,21 @@ bool OneWirePage::Read1WireMemory()
     return true;
 }
 
-bool OneWirePage::liveScan()
+std::optional<Outcome> OneWirePage::liveScan()
 {
     for (int i = 0; i < kSensorCount; ++i) {
         lbl1WAddress[i]->clear();
         lbl1WType[i]->clear();
     }
-    UnitLink &link = host().link();
-    const quint8 relay = static_cast<quint8>(link.RelayAddress);
+    const quint8 relay = static_cast<quint8>(host().link().RelayAddress);
     bool ended = false;
-    const Plan plan = [relay, &ended](int i) -> std::optional<Command> {
-        if (ended || i >= kSensorCount)
-            return std::nullopt;
-        return Command{progress(kReadLiveText, i + 1, kSensorCount), readLiveAddressPayload(relay, i + 1), 0};
-    };
-    const Outcome outcome = run(plan, [this, &link, &ended](int i, const QByteArray &) {
+    const auto show = [this, &ended](int i, const Reply &reply) {
+        if (!reply.accepted())
+            return false;
         m_liveFailed = false;
         // A reply without the whole sensor record ends the scan; nothing of
         // it is shown.
-        const std::optional<QByteArray> data = link.replyData(kLivePayloadLength, kLiveDataSize);
+        const std::optional<QByteArray> data = reply.data(kLivePayloadLength, kLiveDataSize);
         const std::optional<LiveSensor> sensor = data ? decodeLive(*data) : std::nullopt;
         if (!sensor) {
             ended = true;
@@ -210,28 +206,39 @@ bool OneWirePage::liveScan()
         compareRow(i);
         lbl1WTotal->setText(QString::number(sensor->count));
         return true;
-    });
+    };
+    const Plan plan = [relay, &ended, &show](int i) -> std::optional<Command> {
+        if (ended || i >= kSensorCount)
+            return std::nullopt;
+        Command scan{progress(kReadLiveText, i + 1, kSensorCount), readLiveAddressPayload(relay, i + 1)};
+        scan.judge = [i, &show](const Reply &reply) { return show(i, reply); };
+        return scan;
+    };
+    const Outcome outcome = run(plan, {});
     if (!connected())
-        return false;
-    if (outcome.kind == Outcome::Refused || outcome.kind == Outcome::TimedOut) {
+        return std::nullopt;
+    if (outcome.kind == Outcome::Refused || outcome.kind == Outcome::Denied || outcome.kind == Outcome::TimedOut) {
         for (QLabel *label : lbl1WAddress)
             label->setText(kFirmwareTooOld);
         m_liveFailed = true;
     }
-    return true;
+    return outcome;
 }
 
 // The live scan with its finishing steps; the window stays locked when the
 // link was lost.
 void OneWirePage::liveRead()
 {
-    if (!liveScan())
+    const std::optional<Outcome> outcome = liveScan();
+    if (!outcome)
         return;
     if (host().LoggedIn()) {
         enableAfterTransfer();
         txt1WName[0]->setFocus();
     }
-    host().setMemoryStatus(kSettingsCompleteText);
+    // A scan that got no reply keeps saying so.
+    if (outcome->kind != Outcome::TimedOut)
+        host().setMemoryStatus(kSettingsCompleteText);
     unlockWindow();
 }
 
@@ -239,7 +246,8 @@ void OneWirePage::liveRead()
 
 void OneWirePage::cmdRead1WNames_Click()
 {
-    if (!canStart())
+    const UnitLink::Turn turn = startClick([this] { cmdRead1WNames_Click(); });
+    if (!turn)
         return;
     lock();
     BusyCursor::set();
@@ -275,7 +283,8 @@ void OneWirePage::cmdWrite1WNames_Click()
     QList<QByteArray> blocks;
     for (int j = 0; j < kNameBlocks; ++j)
         blocks.append(nameBlock(txt1WName[2 * j]->text(), txt1WName[2 * j + 1]->text()));
-    if (!canStart())
+    const UnitLink::Turn turn = startClick([this] { cmdWrite1WNames_Click(); });
+    if (!turn)
         return;
     const quint8 display = host().link().DisplayAddress;
     QList<Command> commands;
@@ -296,7 +305,8 @@ void OneWirePage::cmdWrite1WNames_Click()
 
 void OneWirePage::cmdRead1WLive_Click()
 {
-    if (!canStart())
+    const UnitLink::Turn turn = startClick([this] { cmdRead1WLive_Click(); });
+    if (!turn)
         return;
     lock();
     BusyCursor::set();
@@ -331,21 +341,24 @@ void OneWirePage::clearOrCommit(const QString &text, const QByteArray &payload, 
 
 void OneWirePage::cmd1WireClear_Click()
 {
-    if (!canStart())
+    const UnitLink::Turn turn = startClick([this] { cmd1WireClear_Click(); });
+    if (!turn)
         return;
     clearOrCommit(kClearingText, clearAddressesPayload(static_cast<quint8>(host().link().RelayAddress)), true);
 }
 
 void OneWirePage::cmd1WireCommit_Click()
 {
-    if (!canStart())
+    const UnitLink::Turn turn = startClick([this] { cmd1WireCommit_Click(); });
+    if (!turn)
         return;
     clearOrCommit(kCommittingText, commitAddressesPayload(static_cast<quint8>(host().link().RelayAddress)), false);
 }
 
 void OneWirePage::cmdResetMinMax_Click()
 {
-    if (!canStart())
+    const UnitLink::Turn turn = startClick([this] { cmdResetMinMax_Click(); });
+    if (!turn)
         return;
     lock();
     BusyCursor::set();

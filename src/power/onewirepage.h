@@ -55,7 +55,8 @@ private:
     // the way, and the caller then touches nothing more.
     bool readNames(bool &complete);
     bool Read1WireMemory();
-    bool liveScan();
+    // How the scan ended, or nothing when the link was lost.
+    std::optional<Outcome> liveScan();
     void liveRead();
     void clearOrCommit(const QString &progress, const QByteArray &payload, bool thenLiveRead);
 

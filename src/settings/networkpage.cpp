@@ -335,19 +335,11 @@ void NetworkPage::txtUnitID_Change()
 
 // ---- Transactions -------------------------------------------------------------
 
-bool NetworkPage::send(QByteArray payload)
-{
-    UnitLink &link = host().link();
-    link.SendCommand(payload);
-    return link.commandOK() == 1;
-}
-
 void NetworkPage::cmdReadNetworkSettings_Click()
 {
     UnitLink &link = host().link();
-    // A read started while another command waits would fail at once and
-    // leave the window locked; after a disconnect there is nothing to open.
-    if (host().Disconnected() || link.isBusy())
+    // After a disconnect there is nothing to open.
+    if (host().Disconnected())
         return;
     // With the link already gone the read locks the window and opens nothing
     // again: the disconnect that follows resets it.
@@ -355,6 +347,9 @@ void NetworkPage::cmdReadNetworkSettings_Click()
         lockForRead();
         return;
     }
+    const UnitLink::Turn turn = link.takeTurnOrWait(this, [this] { cmdReadNetworkSettings_Click(); });
+    if (!turn)
+        return;
 
     netcfg::NetworkBlocks blocks;
     netcfg::NetworkSettings s;
@@ -366,7 +361,15 @@ void NetworkPage::cmdReadNetworkSettings_Click()
         step = netcfg::nextReadStep(blocks);
         if (!step) {
             typeRead = true;
-            return Command{netcfg::kReadingUnitTypeText, netcfg::readUnitTypePayload(link.DisplayAddress)};
+            Command type{netcfg::kReadingUnitTypeText, netcfg::readUnitTypePayload(link.DisplayAddress)};
+            type.judge = [this](const Reply &reply) {
+                const std::optional<QString> code =
+                    reply.accepted() ? netcfg::decodeUnitTypeCode(reply.collapsed) : std::nullopt;
+                if (code)
+                    host().setUnitTypeCode(*code);
+                return code.has_value();
+            };
+            return type;
         }
         // Built anew for each block: the unit ID read first may move the addresses.
         const quint8 processor =
@@ -375,12 +378,6 @@ void NetworkPage::cmdReadNetworkSettings_Click()
                        step->count};
     };
     const ReplyHandler onReply = [&](int, const QByteArray &data) {
-        if (!step) {
-            const std::optional<QString> type = netcfg::decodeUnitTypeCode(link.collapsedReply());
-            if (type)
-                host().setUnitTypeCode(*type);
-            return type.has_value();
-        }
         blocks.store(*step, data);
         netcfg::applyBlock(s, blocks, step->processor, step->address);
         showBlock(blocks, s, *step);
@@ -524,7 +521,10 @@ void NetworkPage::cmdWriteNetworkSettings_Click()
     UnitLink &link = host().link();
     // Without a connection nothing can be sent, so nothing is locked either:
     // the page stays as it is until the disconnect resets the window.
-    if (host().Disconnected() || !link.isConnected() || link.isBusy())
+    if (host().Disconnected() || !link.isConnected())
+        return;
+    const UnitLink::Turn turn = link.takeTurnOrWait(this, [this] { cmdWriteNetworkSettings_Click(); });
+    if (!turn)
         return;
 
     const netcfg::NetworkSettings s = settingsFromPage();
@@ -572,7 +572,10 @@ void NetworkPage::finishWrite(bool written)
 void NetworkPage::cmdUnitID_Click()
 {
     UnitLink &link = host().link();
-    if (!link.isConnected() || link.isBusy())
+    if (!link.isConnected())
+        return;
+    const UnitLink::Turn turn = link.takeTurnOrWait(this, [this] { cmdUnitID_Click(); });
+    if (!turn)
         return;
     const std::optional<quint8> id = netcfg::unitIdFromText(txtUnitID->text());
     if (!id)
@@ -581,8 +584,10 @@ void NetworkPage::cmdUnitID_Click()
         netcfg::unitIdWritePayload(static_cast<quint8>(link.RelayAddress), m_unitIdPrefix, *id);
     if (!payload)
         return;
-    host().setMemoryStatus(netcfg::kWritingUnitIDText);
-    send(*payload);
+    // The unit answers from its new ID, which the transport judges.
+    Command write{netcfg::kWritingUnitIDText, *payload};
+    write.judge = [](const Reply &reply) { return reply.accepted(); };
+    runTransaction(host(), planOf({write}), {}, {});
 }
 
 // ---- The window's calls ---------------------------------------------------------

@@ -113,8 +113,6 @@ private:
     void lockForWrite();
     void finishWrite(bool written);
 
-    // Sends one payload; true when the unit accepted it.
-    bool send(QByteArray payload);
 
     bool m_ipAddressChanged = false;
     bool m_tcpPortChanged = false;

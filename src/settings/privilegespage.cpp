@@ -136,7 +136,8 @@ void PrivilegesPage::unlockButtons()
 
 void PrivilegesPage::cmdReadTCPPortPriv_Click()
 {
-    if (!canStart())
+    const UnitLink::Turn turn = startClick([this] { cmdReadTCPPortPriv_Click(); });
+    if (!turn)
         return;
     const int own = host().ConnectedPort();
     if (refuseWithoutPort(own, QStringLiteral("read")))
@@ -228,7 +229,8 @@ void PrivilegesPage::hideGroup(Processor processor, int port)
 
 void PrivilegesPage::cmdWriteTCPPortPriv_Click()
 {
-    if (!canStart())
+    UnitLink::Turn turn = startClick([this] { cmdWriteTCPPortPriv_Click(); });
+    if (!turn)
         return;
     UnitLink &link = host().link();
     const int own = host().ConnectedPort();
@@ -263,6 +265,7 @@ void PrivilegesPage::cmdWriteTCPPortPriv_Click()
                                                 unlockButtons();
                                             }});
     // The page shows what the unit now holds.
+    turn.end();
     if (outcome.completed())
         cmdReadTCPPortPriv_Click();
 }

@@ -176,7 +176,8 @@ void WebSecurityPage::unlockButtons()
 
 void WebSecurityPage::cmdReadWBISettings_Click()
 {
-    if (!canStart())
+    const UnitLink::Turn turn = startClick([this] { cmdReadWBISettings_Click(); });
+    if (!turn)
         return;
     UnitLink &link = host().link();
     QList<Command> commands;
@@ -231,7 +232,8 @@ void WebSecurityPage::refuseWrite(const QString &text)
 
 void WebSecurityPage::cmdWriteWBISettings_Click()
 {
-    if (!canStart())
+    const UnitLink::Turn turn = startClick([this] { cmdWriteWBISettings_Click(); });
+    if (!turn)
         return;
     UnitLink &link = host().link();
     // The placeholder is no password: its digest would lock the level.
@@ -278,8 +280,7 @@ void WebSecurityPage::cmdWriteWBISettings_Click()
         return;
     // Only a denial of the salt block leaves the unit as it was; after any
     // other failure its salt may no longer match the levels it holds.
-    const bool untouched = outcome.step == 0 && outcome.kind == Outcome::Refused
-                           && link.lastResult() == UnitLink::SendResult::Denied;
+    const bool untouched = outcome.step == 0 && outcome.kind == Outcome::Denied;
     if (!untouched)
         refuseWrite(QStringLiteral("The web browser passwords were not completely written: the unit may now hold "
                                    "a salt that does not match its stored passwords, and the web interface may "

@@ -1,6 +1,5 @@
 #include "ui/page.h"
 
-#include "link/unitlink.h"
 #include "ui/pagehost.h"
 #include "ui/transaction.h"
 
@@ -9,11 +8,11 @@ bool Page::connected() const
     return !m_host.Disconnected() && m_host.link().isConnected();
 }
 
-bool Page::canStart()
+UnitLink::Turn Page::startClick(std::function<void()> again)
 {
     if (!connected()) {
         m_host.setMemoryStatus(kNotConnectedText);
-        return false;
+        return {};
     }
-    return !m_host.link().isBusy();
+    return m_host.link().takeTurnOrWait(this, std::move(again));
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "link/unitlink.h"
+
 #include <QStringList>
 #include <QWidget>
+
+#include <functional>
 
 class PageHost;
 
@@ -39,10 +43,11 @@ public:
 protected:
     PageHost &host() const { return m_host; }
 
-    // Before a page's own transaction: false when it cannot start, with
-    // "Not connected" on the status line when there is no connection (a
-    // busy link says nothing: the command that waits shows its own).
-    bool canStart();
+    // At the top of a click handler that talks to the unit: the link for the
+    // rest of the handler. Empty when the click cannot run now: without a
+    // connection "Not connected" shows on the status line; while another
+    // command has the link, `again` waits in line and runs once it is free.
+    UnitLink::Turn startClick(std::function<void()> again);
     // Connected now, and not yet disconnected by the window: once false,
     // nothing that a disconnect locked may be enabled again.
     bool connected() const;

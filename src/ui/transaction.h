@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/reply.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,6 +13,8 @@ class UnitLink;
 
 // What a page's read or write says when it cannot send anything.
 inline const QString kNotConnectedText = QStringLiteral("Not connected");
+// Follows the progress line of a command that got no reply in time.
+inline const QString kNoReplyText = QStringLiteral(": no reply from the unit");
 
 // One command of a transaction with the unit.
 struct Command
@@ -19,6 +23,12 @@ struct Command
     QByteArray payload;  // not yet escaped
     int replyBytes = 0;  // data bytes the reply must hold
     bool noRetry = false; // sent once; any reply frame is taken
+    // Judges the reply in place of the usual checks and the reply handler,
+    // for a reply of its own shape or one sent once; false stops the plan.
+    std::function<bool(const Reply &)> judge = nullptr;
+    // A wait that serves events before the command is sent, with the link
+    // still held; a command without a payload only waits.
+    int pauseMs = 0;
 };
 
 // How a transaction ended. `step` is the index of the command it stopped at.
@@ -27,8 +37,9 @@ struct Outcome
     enum Kind {
         Completed,
         NotStarted, // no connection, or another command waits: nothing was sent or locked
-        Refused,    // denied, corrupted, or a reply too short or not fit for its data
-        TimedOut,
+        Refused,    // corrupted, or a reply too short or not fit for its data
+        Denied,     // the unit refused it for the port's privileges
+        TimedOut,   // no reply came in time; the progress line then says so
         LinkLost,   // the connection ended on the way: nothing is unlocked again
     };
     Kind kind = NotStarted;
@@ -48,11 +59,15 @@ struct Locking
 {
     std::function<void()> lock;                    // as the transaction starts
     std::function<void(const Outcome &)> unlock;   // at its end, unless the link was lost
+    // A poll: no busy cursor and no progress shown, though a progress text
+    // still names the command that got no reply.
+    bool background = false;
 };
 
-// Walks a plan through the link: locks, shows the busy cursor and each
-// progress line, stops at the first command that fails, and never unlocks
-// after the connection was lost on the way.
+// Walks a plan through the link, holding it from the first command to the
+// last: locks, shows the busy cursor and each progress line, stops at the
+// first command that fails, says on the progress line when no reply came,
+// and never unlocks after the connection was lost on the way.
 Outcome runTransaction(UnitLink &link, const std::function<void(const QString &)> &showProgress,
                        const Plan &plan, const ReplyHandler &onReply, const Locking &locking);
 
