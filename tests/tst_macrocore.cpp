@@ -113,7 +113,7 @@ MacroTriggers sampleTriggers()
         {QStringLiteral("Tab\there"), QStringLiteral("5"), QStringLiteral("7E"), true},
         {QStringLiteral("ABCDEFGHIJKLMN"), QStringLiteral("12"), QStringLiteral("10"), false},
         {QStringLiteral(" lead"), QStringLiteral("1"), QStringLiteral("11"), true},
-        {QStringLiteral("x"), QStringLiteral("9"), QStringLiteral("12"), true},
+        {QStringLiteral("'Apostrophe 14"), QStringLiteral("9"), QStringLiteral("12"), true},
     }};
 }
 
@@ -179,6 +179,8 @@ private slots:
     void originalTriggerLines();
     void version1Fixture();
     void version2Fixture();
+    void olderVersionsRead_data();
+    void olderVersionsRead();
     void accepted_data();
     void accepted();
     void refused_data();
@@ -618,6 +620,9 @@ void TestMacroCore::fileLayout()
     QCOMPARE(lines[3], QByteArray("\x80uro           127 FF Disabled").leftJustified(75, ' ') + "07B4");
     QCOMPARE(lines[4].left(27), QByteArray(" 'Quote        0 3A Enabled"));
     QCOMPARE(lines[5].left(28), QByteArray("               0 00 Disabled"));
+    // A name filling all 14 columns keeps its apostrophe in column 1.
+    QCOMPARE(lines[9], QByteArray("'Apostrophe 14 9 12 Enabled").leftJustified(75, ' ')
+                           + hex4(byteSum("'Apostrophe 14 9 12 Enabled")));
     QCOMPARE(lines[11], QByteArray("10 C6 03 'Alarm status Flash and Beep").leftJustified(75, ' ') + "019D");
     QCOMPARE(lines[11 + 0x45 - 0x10].left(32), QByteArray("45 A0 05 'Load counter 1 with 5 "));
     QCOMPARE(lines[11 + 0x44 - 0x10].left(49), QByteArray("44 C0 1A 'Set change over interrupt address to 1A"));
@@ -666,7 +671,7 @@ void TestMacroCore::fileRoundTrip()
         {QStringLiteral("Tab\there"), QStringLiteral("5"), QStringLiteral("7E"), true},
         {QStringLiteral("ABCDEFGHIJKLMN"), QStringLiteral("12"), QStringLiteral("10"), false},
         {QStringLiteral("lead"), QStringLiteral("1"), QStringLiteral("11"), true},
-        {QStringLiteral("x"), QStringLiteral("9"), QStringLiteral("12"), true},
+        {QStringLiteral("'Apostrophe 14"), QStringLiteral("9"), QStringLiteral("12"), true},
     }};
     for (size_t k = 0; k < want.size(); ++k) {
         QCOMPARE(c.triggers[k].name, want[k].name);
@@ -693,8 +698,14 @@ void TestMacroCore::triggerValuesSaved_data()
     auto s = [](const char *t) { return QString::fromUtf8(t); };
     QTest::newRow("apostrophe in front") << s("'Quote") << s("1") << s("20") << s("'Quote") << s("1") << s("20")
                                          << QString();
-    QTest::newRow("apostrophe, 14 characters") << s("'ABCDEFGHIJKLM") << s("1") << s("20") << s("ABCDEFGHIJKLM")
-                                               << s("1") << s("20") << s("Macro 1: the apostrophe");
+    QTest::newRow("apostrophe, 14 characters") << s("'ABCDEFGHIJKLM") << s("1") << s("20") << s("'ABCDEFGHIJKLM")
+                                               << s("1") << s("20") << QString();
+    QTest::newRow("apostrophe, cut to 14 characters") << s("'ABCDEFGHIJKLMNO") << s("1") << s("20")
+                                                      << s("'ABCDEFGHIJKLM") << s("1") << s("20")
+                                                      << s("Macro 1: the name was cut");
+    QTest::newRow("14 characters") << s("ABCDEFGHIJKLMN") << s("1") << s("20") << s("ABCDEFGHIJKLMN") << s("1")
+                                   << s("20") << QString();
+    QTest::newRow("apostrophe alone") << s("'") << s("1") << s("20") << s("'") << s("1") << s("20") << QString();
     QTest::newRow("line feed") << s("A\nB") << s("1") << s("20") << s("A B") << s("1") << s("20")
                                << s("Macro 1: a line break");
     QTest::newRow("carriage return") << s("A\rB") << s("1") << s("20") << s("A B") << s("1") << s("20")
@@ -740,6 +751,11 @@ void TestMacroCore::triggerValuesSaved()
     QCOMPARE(r.contents->triggers[0].address, addressBack);
     QVERIFY(r.contents->triggers[0].enabled);
     QCOMPARE(linesOf(w.bytes).size(), 123);
+    // Saved again from what was read: the same bytes, nothing more to note.
+    const MacroFileWriteResult again =
+        writeMacroFile(MacroMemory(), r.contents->triggers, QStringLiteral("t.sms"), UnitType::SingleInlet);
+    QCOMPARE(again.bytes, w.bytes);
+    QVERIFY(again.notes.isEmpty());
 }
 
 void TestMacroCore::originalTriggerLines_data()
@@ -758,6 +774,12 @@ void TestMacroCore::originalTriggerLines_data()
                                    << t(QString(14, QChar(0xFF)), "127", "FF", false);
     QTest::newRow("lower-case address") << QByteArray("x              12 7e Enabled")
                                         << t(QStringLiteral("x"), "12", "7E", true);
+    // Written without a blank in front of the apostrophe: its checksum makes
+    // it a trigger line, not a comment.
+    QTest::newRow("apostrophe in column 1") << QByteArray("'Quote         3 20 Enabled")
+                                            << t(QStringLiteral("'Quote"), "3", "20", true);
+    QTest::newRow("apostrophe saved as a blank") << QByteArray(" ABCDEFGHIJKLM 3 20 Enabled")
+                                                 << t(QStringLiteral("ABCDEFGHIJKLM"), "3", "20", true);
 }
 
 void TestMacroCore::originalTriggerLines()
@@ -804,6 +826,46 @@ void TestMacroCore::version2Fixture()
     QCOMPARE(r.contents->program.operand(0x03), quint8(0x22));
 }
 
+void TestMacroCore::olderVersionsRead_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("same"); // the fixture it reads like
+    const QByteArray v1File = fixture("macro_v1.sms");
+    const QByteArray v2File = fixture("macro_v2.sms");
+    const QList<QByteArray> v1 = linesOf(v1File);
+    auto v1With = [&](int n, const QByteArray &line) {
+        QList<QByteArray> l = v1;
+        l[n - 1] = line;
+        return joinLines(l);
+    };
+    // Version 1 reads 256 lines and version 2 its 112 code lines; whatever
+    // follows is not looked at.
+    QTest::newRow("v1 extra line") << v1File + "00\r\n" << v1File;
+    QTest::newRow("v1 twice as long") << v1File + v1File << v1File;
+    QTest::newRow("v1 text after") << v1File + "' a note\r\nxyz" << v1File;
+    QTest::newRow("v1 end-of-file byte") << v1File + "\x1A" << v1File;
+    QTest::newRow("v1 end-of-file byte ending the last line") << v1File.chopped(2) + "\x1A" << v1File;
+    // The digits count, not the blanks around them.
+    QTest::newRow("v1 blank in front") << v1With(7, " " + v1[6]) << v1File;
+    QTest::newRow("v1 blanks around") << v1With(1, "  " + v1[0] + " ") << v1File;
+    QTest::newRow("v1 blanks after the last") << v1With(256, v1[255] + "   ") << v1File;
+    QTest::newRow("v2 code line after the last") << v2File + "10 00 00 'Stop\r\n" << v2File;
+    QTest::newRow("v2 text after") << v2File + "anything\r\n" << v2File;
+    QTest::newRow("v2 end-of-file byte") << v2File + "\x1A" << v2File;
+}
+
+void TestMacroCore::olderVersionsRead()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, same);
+    const MacroFileReadResult expected = readMacroFile(same, MacroMemory::standardProgram());
+    QVERIFY(expected.ok());
+    const MacroFileReadResult r = readMacroFile(file, MacroMemory::standardProgram());
+    QVERIFY2(r.ok(), qPrintable(r.error.text));
+    QCOMPARE(r.contents->version, expected.contents->version);
+    QCOMPARE(r.contents->program, expected.contents->program);
+}
+
 void TestMacroCore::accepted_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -818,12 +880,27 @@ void TestMacroCore::accepted_data()
     QTest::newRow("no line end at the end") << file.chopped(2);
     QTest::newRow("blank lines at the end") << file + "\r\n   \r\n";
     QTest::newRow("comments at the end") << file + "' the end\r\n";
+    // Only the 112 code lines are read; nothing after them is looked at.
+    QTest::newRow("code line after the last") << file + "10 00 00 'Stop\r\n";
+    QTest::newRow("text after the code") << file + "anything\r\n\r\nat all";
+    QTest::newRow("end-of-file byte") << file + "\x1A";
+    QTest::newRow("end-of-file byte ending the last line") << file.chopped(2) + "\x1A";
     QByteArray commented = withInserted(file, 5, "' between triggers");
     commented = withInserted(commented, 40, "'");
     QTest::newRow("comments among the lines") << commented;
+    QTest::newRow("comment before the apostrophe trigger line") << withInserted(file, 10, "'Apostrophe 14 comment");
+    QTest::newRow("commented-out trigger lines")
+        << withInserted(withInserted(file, 10, "'" + lines[9]), 3, "'" + lines[2]);
+    // The checksum is columns 76-79; what follows it is not looked at.
+    QTest::newRow("blanks after a code checksum") << withLine(file, 12, lines[11] + "   ");
+    QTest::newRow("blanks after a trigger checksum") << withLine(file, 3, lines[2] + " ");
+    QTest::newRow("note after a code checksum") << withLine(file, 12, lines[11] + " ' note");
+    QTest::newRow("note after the apostrophe trigger's checksum") << withLine(file, 10, lines[9] + "  x");
     // A longer comment in an older file pushes the checksum past column 79.
     QTest::newRow("checksum after a long comment")
         << withLine(file, 12, QByteArray("10 C6 03 'Alarm status Flash and Beep").leftJustified(90, ' ') + "019D");
+    QTest::newRow("blanks after a pushed checksum")
+        << withLine(file, 12, QByteArray("10 C6 03 'Alarm status Flash and Beep").leftJustified(90, ' ') + "019D  ");
     QByteArray longTrigger = lines[2];
     longTrigger.insert(75, QByteArray(10, ' '));
     QTest::newRow("checksum after a long trigger line") << withLine(file, 3, longTrigger);
@@ -885,6 +962,19 @@ void TestMacroCore::refused_data()
                                       << codeChecksum(12);
     QTest::newRow("checksum with a blank") << withLine(file, 12, lines[11].left(75) + " 19D") << 12 << checksum
                                            << codeChecksum(12);
+    QByteArray digitBlanks = digit + "  ";
+    QTest::newRow("code digit changed, blanks after") << withLine(file, 12, digitBlanks) << 12 << checksum
+                                                      << codeChecksum(12);
+    QByteArray triggerBlanks = lines[3] + "   ";
+    triggerBlanks[0] = 'X';
+    QTest::newRow("trigger changed, blanks after") << withLine(file, 4, triggerBlanks) << 4 << checksum
+                                                   << triggerChecksum(4);
+    // A damaged line starting with an apostrophe cannot be told from a
+    // comment; the trigger lines run short and the first code line fails.
+    QByteArray apostrophe = lines[9];
+    apostrophe[1] = 'a';
+    QTest::newRow("apostrophe trigger line damaged") << withLine(file, 10, apostrophe) << 12 << checksum
+                                                     << triggerChecksum(12);
     QTest::newRow("checksum of the comment too")
         << withLine(file, 12, lines[11].left(75) + hex4(byteSum(lines[11].left(75).trimmed()))) << 12 << checksum
         << codeChecksum(12);
@@ -919,9 +1009,6 @@ void TestMacroCore::refused_data()
                                  << ends("Macro Code", 2);
     QTest::newRow("cut among triggers") << joinLines(lines.mid(0, 5)) << 6 << import << ends("Macro Triggers", 6);
     QTest::newRow("cut among code lines") << joinLines(lines.mid(0, 50)) << 51 << import << ends("Macro Code", 51);
-    QTest::newRow("text after the code")
-        << file + "10 00 00 'Stop\r\n" << 124 << import
-        << QStringLiteral("Unexpected text after the Macro Code at line 124.\r\nImport aborted. Nothing was changed.");
 
     const QList<QByteArray> v1 = linesOf(fixture("macro_v1.sms"));
     auto v1With = [&](int n, const QByteArray &line) {
@@ -932,14 +1019,11 @@ void TestMacroCore::refused_data()
     QTest::newRow("v1 not hex") << v1With(5, "3G") << 5 << import << format("Macro Code", 5);
     QTest::newRow("v1 one digit") << v1With(5, "3") << 5 << import << format("Macro Code", 5);
     QTest::newRow("v1 three digits") << v1With(256, "1A2") << 256 << import << format("Macro Code", 256);
-    QTest::newRow("v1 blank in front") << v1With(7, " 3F") << 7 << import << format("Macro Code", 7);
+    QTest::newRow("v1 blank between the digits") << v1With(7, "3 F") << 7 << import << format("Macro Code", 7);
     QTest::newRow("v1 blank line") << v1With(100, "") << 100 << import << format("Macro Code", 100);
     QTest::newRow("v1 short") << joinLines(v1.mid(0, 255)) << 256 << import << ends("Macro Code", 256);
     QTest::newRow("v1 comment") << joinLines(QList<QByteArray>{"' a note"} + v1) << 1 << import
                                 << format("Macro Code", 1);
-    QTest::newRow("v1 extra line") << joinLines(v1 + QList<QByteArray>{"00"}) << 257 << import
-                                   << QStringLiteral("Unexpected text after the Macro Code at line 257.\r\n"
-                                                     "Import aborted. Nothing was changed.");
 
     const QList<QByteArray> v2 = linesOf(fixture("macro_v2.sms"));
     QList<QByteArray> badV2 = v2;

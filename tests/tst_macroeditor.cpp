@@ -3,6 +3,7 @@
 // buttons, the second-byte and mask boxes, macro files through the window,
 // closing, and the locks a transfer sets. The main window is replaced by a
 // recording host.
+#include "app/qtprompts.h"
 #include "link/hexhelpers.h"
 #include "link/unitlink.h"
 #include "macro/frmscriptedit.h"
@@ -11,15 +12,18 @@
 #include "support/controls.h"
 #include "support/fakeeditorhost.h"
 #include "support/recordingprompts.h"
+#include "support/watchdog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -120,6 +124,8 @@ private slots:
     void loadRefused();
     void saveRefused();
     void saveNotes();
+    void saveDialogAddsTheSuffix();
+    void realSaveDialogAsksBeforeReplacing();
     void cancelledDialogs();
 
 private:
@@ -1102,12 +1108,11 @@ void TestMacroEditor::saveThenLoad()
     const MacroMemory program = editor->memory();
     const MacroTriggers triggers = host->triggers;
 
-    // Saved under a name without extension: the file gets ".sms".
-    host->recorder.files = {tempPath(QStringLiteral("prog"))};
+    const QString path = tempPath(QStringLiteral("prog.sms"));
+    host->recorder.files = {path};
     click(QStringLiteral("cmdSaveFile"));
     QVERIFY(!w<QCheckBox>("chkTrace")->isChecked());
     QVERIFY(host->recorder.shown.isEmpty());
-    const QString path = tempPath(QStringLiteral("prog.sms"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -1306,6 +1311,89 @@ void TestMacroEditor::saveNotes()
     QCOMPARE(host->recorder.shown[0].text, QStringLiteral("The macro file was saved with these changes:\r\n"
                                                           "Macro 3: the name was cut to 14 characters."));
     QVERIFY(QFileInfo::exists(tempPath(QStringLiteral("n.sms"))));
+}
+
+void TestMacroEditor::saveDialogAddsTheSuffix()
+{
+    open();
+    // The dialog is asked to add ".sms" to a bare name, so that it asks
+    // before replacing a file; the name it returns is the file written, and
+    // the file of that name with ".sms" is left alone.
+    const QString older = tempPath(QStringLiteral("x.sms"));
+    QVERIFY(writeFile(older, "older"));
+    host->recorder.files = {tempPath(QStringLiteral("x"))};
+    click(QStringLiteral("cmdSaveFile"));
+    QVERIFY(host->recorder.shown.isEmpty());
+    QCOMPARE(host->recorder.fileDialogs.size(), 1);
+    const RecordingPrompts::FileDialog saving = host->recorder.fileDialogs[0];
+    QVERIFY(saving.save);
+    QCOMPARE(saving.caption, QStringLiteral("Dravolin Load/Save"));
+    QCOMPARE(saving.filter, QStringLiteral("Norvanta Macro Files (*.sms)"));
+    QCOMPARE(saving.defaultSuffix, QStringLiteral("sms"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files),
+             (QStringList{QStringLiteral("x"), QStringLiteral("x.sms")}));
+    QFile saved(tempPath(QStringLiteral("x")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().startsWith("'Norvanta Version 3 macro file - x\r\n"));
+    QFile kept(older);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("older"));
+
+    // LOAD FILE asks the open dialog with the same caption and filter.
+    host->recorder.files = {tempPath(QStringLiteral("x"))};
+    click(QStringLiteral("cmdLoadFile"));
+    QVERIFY(host->recorder.shown.isEmpty());
+    QCOMPARE(host->recorder.fileDialogs.size(), 2);
+    const RecordingPrompts::FileDialog loading = host->recorder.fileDialogs[1];
+    QVERIFY(!loading.save);
+    QCOMPARE(loading.caption, QStringLiteral("Dravolin Load/Save"));
+    QCOMPARE(loading.filter, QStringLiteral("Norvanta Macro Files (*.sms)"));
+}
+
+void TestMacroEditor::realSaveDialogAsksBeforeReplacing()
+{
+    // The dialog the tool shows, asked as SAVE FILE asks it: "x" typed where
+    // "x.sms" exists gets the extension first and so the question.
+    const QString existing = tempPath(QStringLiteral("x.sms"));
+    QVERIFY(writeFile(existing, "older"));
+    QtPrompts real;
+    QString title;
+    QStringList filters;
+    QString suffix;
+    bool native = true;
+    QString question;
+    Watchdog watchdog(20000, "the save dialog or its replace question stayed open");
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (QWidget *other = QApplication::activeModalWidget())
+                other->close();
+            return;
+        }
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        suffix = dialog->defaultSuffix();
+        native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+        QTimer::singleShot(0, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                question = box->text();
+                box->button(QMessageBox::Yes)->click();
+            }
+        });
+        dialog->selectFile(tempPath(QStringLiteral("x")));
+        static_cast<QDialog *>(dialog)->accept();
+        // No question was asked: the dialog took "x" as it is.
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    const QString chosen =
+        real.saveFileName(frmScriptEdit::kDialogTitle, frmScriptEdit::kFileFilter, frmScriptEdit::kFileSuffix);
+    QCOMPARE(title, QStringLiteral("Dravolin Load/Save"));
+    QCOMPARE(filters, QStringList{QStringLiteral("Norvanta Macro Files (*.sms)")});
+    QCOMPARE(suffix, QStringLiteral("sms"));
+    QVERIFY(!native);
+    QVERIFY2(question.contains(QStringLiteral("x.sms")), qPrintable(question));
+    QCOMPARE(QFileInfo(chosen).absoluteFilePath(), QFileInfo(existing).absoluteFilePath());
 }
 
 void TestMacroEditor::cancelledDialogs()

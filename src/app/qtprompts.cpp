@@ -32,9 +32,20 @@ QString QtPrompts::openFileName(const QString &caption, const QString &filter)
     return QFileDialog::getOpenFileName(m_parent, caption, QString(), filter);
 }
 
-QString QtPrompts::saveFileName(const QString &caption, const QString &filter)
+QString QtPrompts::saveFileName(const QString &caption, const QString &filter, const QString &defaultSuffix)
 {
-    return QFileDialog::getSaveFileName(m_parent, caption, QString(), filter);
+    QFileDialog dialog(m_parent, caption, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    // A native dialog asks about replacing the name as typed and gets the
+    // suffix only afterwards; this one adds it first, so "x" asks about an
+    // existing "x.sms".
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
 }
 
 void QtPrompts::beep()

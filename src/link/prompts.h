@@ -16,6 +16,9 @@ public:
     virtual bool question(const QString &text, const QString &title) = 0;
     // Empty when the user cancels.
     virtual QString openFileName(const QString &caption, const QString &filter) = 0;
-    virtual QString saveFileName(const QString &caption, const QString &filter) = 0;
+    // The dialog adds `defaultSuffix` (without the dot) to a name typed without
+    // one before it asks whether to replace an existing file, so the name it
+    // returns is the file to write.
+    virtual QString saveFileName(const QString &caption, const QString &filter, const QString &defaultSuffix) = 0;
     virtual void beep() = 0;
 };

@@ -9,7 +9,6 @@
 #include "ui/focusleave.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -105,6 +104,7 @@ private:
 
 const QString frmScriptEdit::kDialogTitle = QStringLiteral("Dravolin Load/Save");
 const QString frmScriptEdit::kFileFilter = QStringLiteral("Norvanta Macro Files (*.sms)");
+const QString frmScriptEdit::kFileSuffix = QStringLiteral("sms");
 
 frmScriptEdit::frmScriptEdit(macro::MacroEditorHost &host, QWidget *parent) : QDialog(parent), m_host(host)
 {
@@ -629,11 +629,11 @@ void frmScriptEdit::cmdSaveFile_Click()
 {
     chkTrace->setChecked(false);
     Prompts &prompts = m_host.prompts();
-    QString path = prompts.saveFileName(kDialogTitle, kFileFilter);
+    // The dialog adds the extension to a bare name, and asks before it
+    // replaces a file of that name.
+    const QString path = prompts.saveFileName(kDialogTitle, kFileFilter, kFileSuffix);
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".sms");
 
     const macro::MacroTriggers triggers = hostTriggers();
     const macro::MacroFileWriteResult written = macro::writeMacroFile(m_memory, triggers, path, unitType());

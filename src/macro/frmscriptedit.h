@@ -149,6 +149,7 @@ public:
     static const QString kCaption;
     static const QString kDialogTitle;
     static const QString kFileFilter;
+    static const QString kFileSuffix;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -63,19 +63,15 @@ MacroFileError endError(Section s, int line)
     return lineError(kImportTitle, QStringLiteral("File ends early"), s, line, kNothingChanged);
 }
 
-MacroFileError trailingError(int line)
-{
-    return {line, kImportTitle,
-            QLatin1String("Unexpected text after the Macro Code at line ") + QString::number(line)
-                + QLatin1String(".\r\n") + kNothingChanged};
-}
-
 // The file's lines: split at LF, one CR before it dropped; a final LF ends the
-// last line rather than starting an empty one.
+// last line rather than starting an empty one. End-of-file bytes (0x1A) that
+// close the file are no part of its last line.
 std::vector<QByteArrayView> splitLines(const QByteArray &bytes)
 {
     std::vector<QByteArrayView> lines;
-    const QByteArrayView all(bytes);
+    QByteArrayView all(bytes);
+    while (all.endsWith('\x1A'))
+        all.chop(1);
     qsizetype start = 0;
     while (start < all.size()) {
         qsizetype end = all.indexOf('\n', start);
@@ -98,11 +94,6 @@ QByteArrayView trimBlanks(QByteArrayView v)
     while (!v.isEmpty() && v.back() == ' ')
         v.chop(1);
     return v;
-}
-
-bool isBlankLine(QByteArrayView v)
-{
-    return trimBlanks(v).isEmpty();
 }
 
 bool isComment(QByteArrayView v)
@@ -140,19 +131,55 @@ QByteArray checksumText(int sum)
     return QByteArray::number(sum, 16).toUpper().rightJustified(4, '0');
 }
 
-// The checksum field: exactly the last four characters, all hex digits.
-std::optional<int> checksumField(QByteArrayView line)
+// Four hex digits of either case at `at`.
+std::optional<int> checksumField(QByteArrayView line, qsizetype at)
 {
-    if (line.size() < 4)
+    if (at < 0 || at + 4 > line.size())
         return std::nullopt;
     int value = 0;
-    for (qsizetype i = line.size() - 4; i < line.size(); ++i) {
+    for (qsizetype i = at; i < at + 4; ++i) {
         const int d = hexDigit(line[i]);
         if (d < 0)
             return std::nullopt;
         value = value * 16 + d;
     }
     return value;
+}
+
+QByteArrayView withoutTrailing(QByteArrayView v)
+{
+    while (!v.isEmpty() && v.back() == ' ')
+        v.chop(1);
+    return v;
+}
+
+int triggerSum(QByteArrayView data)
+{
+    return checksumOf(trimBlanks(data));
+}
+
+int codeSum(QByteArrayView data)
+{
+    return checksumOf(data.first(kCodeDataWidth));
+}
+
+// The data in front of a checksum that holds, or nothing. The checksum stands
+// in columns 76-79 and what follows it is not looked at. Files of older
+// writers let a long comment push it further right, so where columns 76-79 do
+// not hold it, the last four characters before trailing blanks are tried.
+// `line` is at least kLineWidth long.
+std::optional<QByteArrayView> checkedData(QByteArrayView line, int (*sumOf)(QByteArrayView))
+{
+    const QByteArrayView fixed = line.first(kDataWidth);
+    if (checksumField(line, kDataWidth) == sumOf(fixed))
+        return fixed;
+    const QByteArrayView text = withoutTrailing(line);
+    if (text.size() > kLineWidth) {
+        const QByteArrayView pushed = text.first(text.size() - 4);
+        if (checksumField(text, pushed.size()) == sumOf(pushed))
+            return pushed;
+    }
+    return std::nullopt;
 }
 
 // "LL OO PP": three hex pairs separated by blanks.
@@ -199,6 +226,8 @@ class Reader
 public:
     explicit Reader(const QByteArray &bytes) : m_lines(splitLines(bytes)) {}
 
+    // Each version reads a fixed number of records; whatever follows them is
+    // not looked at.
     MacroFileReadResult read(const MacroMemory &base)
     {
         MacroFileContents c;
@@ -208,36 +237,44 @@ public:
             c.version = 1;
             if (!readVersion1(c.program))
                 return failed();
-        } else {
-            c.version = m_lines.size() > 1 && m_lines[1] == kTriggersHeader ? 3 : 2;
-            if (c.version == 3) {
-                c.hasTriggers = true;
-                for (MacroTrigger &t : c.triggers)
-                    if (!readTrigger(t))
-                        return failed();
-            }
-            for (int line = MacroMemory::kFirstProgramLine; line <= MacroMemory::kLastProgramLine; ++line)
-                if (!readCode(static_cast<quint8>(line), c.version, c.program))
+            return {std::move(c), {}};
+        }
+        c.version = m_lines.size() > 1 && m_lines[1] == kTriggersHeader ? 3 : 2;
+        if (c.version == 3) {
+            // The two header lines are known; the triggers follow them.
+            m_next = 2;
+            c.hasTriggers = true;
+            for (MacroTrigger &t : c.triggers)
+                if (!readTrigger(t))
                     return failed();
         }
-        if (!readTail(c.version))
-            return failed();
+        for (int line = MacroMemory::kFirstProgramLine; line <= MacroMemory::kLastProgramLine; ++line)
+            if (!readCode(static_cast<quint8>(line), c.version, c.program))
+                return failed();
         return {std::move(c), {}};
     }
 
 private:
-    // The next line that is no comment, its number in m_lineNo.
+    // The next line that is no comment, its number in m_lineNo. Among the
+    // triggers, a line starting with an apostrophe whose checksum holds is a
+    // trigger line (a 14-character name beginning with an apostrophe);
+    // anything else starting with one is a comment.
     std::optional<QByteArrayView> nextRecord(Section s)
     {
         while (m_next < m_lines.size()) {
             const QByteArrayView line = m_lines[m_next++];
-            if (!isComment(line)) {
+            if (!isComment(line) || (s == Section::Triggers && isCheckedTrigger(line))) {
                 m_lineNo = static_cast<int>(m_next);
                 return line;
             }
         }
         m_error = endError(s, static_cast<int>(m_lines.size()) + 1);
         return std::nullopt;
+    }
+
+    static bool isCheckedTrigger(QByteArrayView line)
+    {
+        return line.size() >= kLineWidth && checkedData(line, triggerSum).has_value();
     }
 
     bool readVersion1(MacroMemory &program)
@@ -247,8 +284,9 @@ private:
                 m_error = endError(Section::Code, static_cast<int>(m_next) + 1);
                 return false;
             }
-            const QByteArrayView line = m_lines[m_next++];
-            const std::optional<quint8> value = line.size() == 2 ? hexPair(line, 0) : std::nullopt;
+            // The line's two digits; blanks around them carry nothing.
+            const QByteArrayView digits = trimBlanks(m_lines[m_next++]);
+            const std::optional<quint8> value = digits.size() == 2 ? hexPair(digits, 0) : std::nullopt;
             if (!value) {
                 m_error = formatError(Section::Code, static_cast<int>(m_next));
                 return false;
@@ -268,12 +306,12 @@ private:
             m_error = formatError(Section::Triggers, m_lineNo);
             return false;
         }
-        const QByteArrayView data = line.first(line.size() - 4);
-        const std::optional<int> sum = checksumField(line);
-        if (!sum || *sum != checksumOf(trimBlanks(data))) {
+        const std::optional<QByteArrayView> checked = checkedData(line, triggerSum);
+        if (!checked) {
             m_error = checksumError(Section::Triggers, m_lineNo);
             return false;
         }
+        const QByteArrayView data = *checked;
         // Page, address and enable word from column 16 on, so a page of more
         // than one digit does not shift the others.
         const std::vector<QByteArrayView> w = words(data.sliced(kNameWidth + 1));
@@ -307,8 +345,7 @@ private:
                 m_error = formatError(Section::Code, m_lineNo);
                 return false;
             }
-            const std::optional<int> sum = checksumField(line);
-            if (!sum || *sum != checksumOf(line.first(kCodeDataWidth))) {
+            if (!checkedData(line, codeSum)) {
                 m_error = checksumError(Section::Code, m_lineNo);
                 return false;
             }
@@ -318,18 +355,6 @@ private:
             return false;
         }
         program.setLine(macroLine, *hexPair(line, 3), *hexPair(line, 6));
-        return true;
-    }
-
-    bool readTail(int version)
-    {
-        for (; m_next < m_lines.size(); ++m_next) {
-            const QByteArrayView line = m_lines[m_next];
-            if (isBlankLine(line) || (version > 1 && isComment(line)))
-                continue;
-            m_error = trailingError(static_cast<int>(m_next) + 1);
-            return false;
-        }
         return true;
     }
 
@@ -399,15 +424,12 @@ QByteArray triggerName(const MacroTrigger &t, int k, QStringList &notes)
         bytes.truncate(kNameWidth);
         notes << who + QLatin1String("the name was cut to 14 characters.");
     }
-    // A line starting with an apostrophe would be read as a comment.
-    if (bytes.startsWith('\'')) {
-        if (bytes.size() < kNameWidth) {
-            bytes.prepend(' ');
-        } else {
-            bytes[0] = ' ';
-            notes << who + QLatin1String("the apostrophe that starts the name was saved as a blank.");
-        }
-    }
+    // A line starting with an apostrophe reads as a comment to a reader that
+    // does not check: a blank in front keeps it a trigger line wherever the
+    // name leaves room. A name filling all 14 columns keeps its apostrophe in
+    // column 1, and its checksum tells the line from a comment.
+    if (bytes.startsWith('\'') && bytes.size() < kNameWidth)
+        bytes.prepend(' ');
     return bytes.leftJustified(kNameWidth, ' ');
 }
 

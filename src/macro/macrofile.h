@@ -25,9 +25,9 @@
 // Version 2 (read only) has no triggers and no checksums; version 1 (read
 // only) is 256 lines of two hex digits, bytes 0 to 255 of the image.
 //
-// Reading is all or nothing: readMacroFile() checks the whole file and
-// either returns everything it carries or an error naming the line, and it
-// never changes anything of the caller's.
+// Reading is all or nothing: readMacroFile() checks every line it reads and
+// either returns everything the file carries or an error naming the line, and
+// it never changes anything of the caller's.
 namespace macro {
 
 constexpr int kTriggerCount = 8;
@@ -74,27 +74,32 @@ struct MacroFileReadResult
     bool ok() const { return contents.has_value(); }
 };
 
-// Parses a whole file. Lines end at LF; a CR before the LF is dropped. The
-// checksum is the last four characters of a line (exactly four hex digits of
-// either case), normally columns 76-79. A code line's address is not used for
-// placement: code lines fill 0x10 to 0x7F in the order they stand. Comment
-// lines (starting with an apostrophe) may stand among the trigger and code
-// lines; after the last code line only comments and blank lines may follow.
+// Parses a whole file. Lines end at LF; a CR before the LF is dropped, and
+// end-of-file bytes (0x1A) closing the file are ignored. The checksum is
+// columns 76-79 (four hex digits of either case); where a long comment of an
+// older writer pushed it further right, the last four characters before
+// trailing blanks. A code line's address is not used for placement: code
+// lines fill 0x10 to 0x7F in the order they stand. Comment lines (starting
+// with an apostrophe) may stand among the trigger and code lines; among the
+// triggers, an apostrophe line whose trigger checksum holds is a trigger line.
+// A version 1 line holds two hex digits, blanks around them allowed. Each
+// version reads its fixed number of lines; whatever follows is not looked at.
 MacroFileReadResult readMacroFile(const QByteArray &bytes, const MacroMemory &base);
 
 struct MacroFileWriteResult
 {
     QByteArray bytes;
     // One line for each trigger value that could not be saved as it is
-    // (a line break or a leading apostrophe in a 14-character name saved as a
-    // blank, a character without a Windows-1252 code saved as "?").
+    // (a line break saved as a blank, a character without a Windows-1252
+    // code saved as "?", a name cut to 14 characters, a page above 127).
     QStringList notes;
 };
 
 // A version 3 file. `fileName` goes into the header without its folders; the
 // instruction texts are decoded for `unitType`. Names are written without
 // outer blanks, padded to 14 columns; a name starting with an apostrophe gets
-// a blank in front so it is not read as a comment. The page is written as a number ("0" when empty),
+// a blank in front so it is not read as a comment, unless it fills all 14
+// columns. The page is written as a number ("0" when empty),
 // the address as two hex digits ("00" when empty). An instruction text
 // longer than its 65 columns is cut so the checksum stays in columns 76-79.
 MacroFileWriteResult writeMacroFile(const MacroMemory &program, const MacroTriggers &triggers,

@@ -17,6 +17,13 @@ public:
         QString text;
         QString title;
     };
+    // A file dialog as it was asked for; the suffix only for a save dialog.
+    struct FileDialog {
+        bool save = false;
+        QString caption;
+        QString filter;
+        QString defaultSuffix;
+    };
 
     void message(const QString &text, const QString &title, Icon) override { shown.append({text, title}); }
     bool question(const QString &text, const QString &title) override
@@ -26,12 +33,16 @@ public:
             whileAsking();
         return answers.isEmpty() ? false : answers.takeFirst();
     }
-    QString openFileName(const QString &, const QString &) override
+    // Answers with the next of `files` as it stands: the suffix a real save
+    // dialog would add is the test's to write.
+    QString openFileName(const QString &caption, const QString &filter) override
     {
+        fileDialogs.append({false, caption, filter, QString()});
         return files.isEmpty() ? QString() : files.takeFirst();
     }
-    QString saveFileName(const QString &, const QString &) override
+    QString saveFileName(const QString &caption, const QString &filter, const QString &defaultSuffix) override
     {
+        fileDialogs.append({true, caption, filter, defaultSuffix});
         return files.isEmpty() ? QString() : files.takeFirst();
     }
     void beep() override { ++beeps; }
@@ -54,5 +65,6 @@ public:
     // Runs while a question is open, as events served by a modal box would.
     std::function<void()> whileAsking;
     QStringList files;
+    QList<FileDialog> fileDialogs;
     int beeps = 0;
 };
