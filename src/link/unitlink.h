@@ -44,6 +44,8 @@ public:
     int socketState() const;
     bool isConnected() const;
     bool isBusy() const { return m_busy; }
+    // Why the socket failed, in the socket's own words; kept until the next connect.
+    QString errorText() const { return m_errorText; }
 
     // The time-out field, read each time the time-out is armed.
     void setTimeoutSource(std::function<QString()> source) { m_timeoutSource = std::move(source); }
@@ -150,4 +152,5 @@ private:
     QByteArray m_sentFrame;
     QByteArray m_reply;
     QByteArray m_collapsed;
+    QString m_errorText;
 };
