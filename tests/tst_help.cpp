@@ -3,6 +3,7 @@
 #include "sim/simulatedunit.h"
 #include "support/controls.h"
 #include "support/recordingprompts.h"
+#include "support/watchdog.h"
 #include "support/windowfixture.h"
 
 #include <QApplication>
@@ -61,6 +62,8 @@ private slots:
     void helpShowsCurrentTab();
     void secondHelpReusesWindow();
     void legibleAfterDisconnectWhileOpen();
+    void helpEnabledAfterFailedRead_data();
+    void helpEnabledAfterFailedRead();
 
 private:
     bool clickHelp(Seen &seen, const std::function<void(frmHelp *)> &whileOpen = {});
@@ -281,6 +284,41 @@ void TestHelp::legibleAfterDisconnectWhileOpen()
     QVERIFY(dropped);
     QVERIFY(seen.labelsEnabled);
     QVERIFY(!control<QLabel>(window.get(), QStringLiteral("lblCurrentIPAddress"))->isEnabled());
+}
+
+void TestHelp::helpEnabledAfterFailedRead_data()
+{
+    QTest::addColumn<SimulatedUnit::FaultKind>("fault");
+    QTest::newRow("unit silent, then Disconnect") << SimulatedUnit::FaultKind::Silence;
+    QTest::newRow("unit closes the connection mid-read") << SimulatedUnit::FaultKind::Close;
+}
+
+// A read that the unit never finishes leaves Help locked with the rest of
+// the window; whatever disconnect follows opens it again.
+void TestHelp::helpEnabledAfterFailedRead()
+{
+    QFETCH(SimulatedUnit::FaultKind, fault);
+    auto *help = control<QPushButton>(window.get(), QStringLiteral("cmdHelp"));
+    auto *read = control<QPushButton>(window.get(), QStringLiteral("cmdReadNetworkSettings"));
+    typeInto(control<QLineEdit>(window.get(), QStringLiteral("txtCurrentIPAddress")), QStringLiteral("127.0.0.1"));
+    typeInto(control<QLineEdit>(window.get(), QStringLiteral("txtCurrentPort")), QString::number(sim->port()));
+    control<QLineEdit>(window.get(), QStringLiteral("txtTimeout"))->setText(QStringLiteral("0.3"));
+    QTest::mouseClick(control<QPushButton>(window.get(), QStringLiteral("cmdConnect")), Qt::LeftButton);
+    QTRY_VERIFY(read->isEnabled() && sim->hasClient());
+
+    const Watchdog dog(15000, "the failed network read did not end");
+    sim->addFault({fault});
+    QTest::mouseClick(read, Qt::LeftButton);
+    if (fault == SimulatedUnit::FaultKind::Silence) {
+        QVERIFY(!window->Disconnected());
+        QVERIFY(!help->isEnabled());
+        QTest::mouseClick(control<QPushButton>(window.get(), QStringLiteral("cmdDisconnect")), Qt::LeftButton);
+    }
+    QTRY_VERIFY(window->Disconnected());
+    QVERIFY(help->isEnabled());
+    Seen seen;
+    QVERIFY(clickHelp(seen));
+    QCOMPARE(seen.title, kNetworkTitle);
 }
 
 QTEST_MAIN(TestHelp)

@@ -715,6 +715,8 @@ void frmMainForm::cmdDisconnect_Click()
     clearPageFields();
     DisableLabels();
     BusyCursor::restore();
+    // A transaction the link loss cut short never unlocked Help.
+    cmdHelp->setEnabled(true);
     // The teardown empties the status line; why the connection failed stays
     // there until the next Connect.
     if (!m_connectFailure.isEmpty())
