@@ -136,36 +136,47 @@ void TestHelp::selectTab(int tab)
     QCOMPARE(window->tabs()->currentIndex(), tab);
 }
 
-void TestHelp::topicTitles_data()
+namespace {
+
+// Every tab's page and the topic that explains it.
+void addEveryTab()
 {
     QTest::addColumn<int>("tab");
     QTest::addColumn<QString>("title");
-    QTest::newRow("0 network") << 0 << kNetworkTitle;
-    QTest::newRow("1 channel names") << 1 << kChannelTitle;
-    QTest::newRow("2 macro triggers") << 2 << kMacroTitle;
-    QTest::newRow("3 sensor names") << 3 << kSensorTitle;
-    QTest::newRow("4 changeover") << 4 << kChangeoverTitle;
-    QTest::newRow("5 firmware") << 5 << kFirmwareTitle;
-    QTest::newRow("6 changeover") << 6 << kChangeoverTitle;
-    QTest::newRow("8 changeover") << 8 << kChangeoverTitle;
-    QTest::newRow("no tab: changeover") << -1 << kChangeoverTitle;
+    QTest::newRow("Network Settings") << int(Tab::NetworkSettings) << kNetworkTitle;
+    QTest::newRow("TCP Port Privileges: TCP control") << int(Tab::TcpPortPrivileges) << kNetworkTitle;
+    QTest::newRow("Web Browser Security: security") << int(Tab::WebBrowserSecurity) << kNetworkTitle;
+    QTest::newRow("Channel Names") << int(Tab::ChannelNames) << kChannelTitle;
+    QTest::newRow("Macro Triggers") << int(Tab::MacroTriggers) << kMacroTitle;
+    QTest::newRow("1-Wire Settings: sensor names") << int(Tab::OneWireSettings) << kSensorTitle;
+    QTest::newRow("Changeover Options") << int(Tab::ChangeoverOptions) << kChangeoverTitle;
+    QTest::newRow("Firmware Versions") << int(Tab::FirmwareVersions) << kFirmwareTitle;
+    QTest::newRow("Invisible Storage, an empty page: the start page's") << int(Tab::InvisibleStorage)
+                                                                         << kNetworkTitle;
+}
+
+} // namespace
+
+void TestHelp::topicTitles_data()
+{
+    addEveryTab();
 }
 
 void TestHelp::topicTitles()
 {
     QFETCH(int, tab);
     QFETCH(QString, title);
-    QCOMPARE(helpTopicForTab(tab).title, title);
+    QCOMPARE(helpTopicForTab(Tab(tab)).title, title);
 }
 
 void TestHelp::bodyTexts_data()
 {
-    QTest::addColumn<int>("tab");
+    QTest::addColumn<Tab>("tab");
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("inside");
     QTest::addColumn<QString>("end");
     QTest::newRow("network: new line and blank line")
-        << 0
+        << Tab::NetworkSettings
         << "DCHP on/off.  If DCHP is disabled then the fixed IP Settings will be used.\n"
            "The fixed IP settings will also be used if DHCP is enabled, but no server is available.\n\n"
            "NetBIOS name."
@@ -173,7 +184,7 @@ void TestHelp::bodyTexts_data()
         << "\nA value of 0 (zero) will disable the timeout. This is not advised as it will reduce the life of the "
            "display.";
     QTest::newRow("changeover: directly joined paragraphs run on")
-        << 4
+        << Tab::ChangeoverOptions
         << "Changing these parameters should only be done once you fully understand the implications of what you "
            "are doing! If you need any help, please contact the Technical Department at Norvanta Limited. \n\n"
            "An Norvanta VKD samples"
@@ -181,13 +192,13 @@ void TestHelp::bodyTexts_data()
            "relevant number to a few samples above the measured reading. \n\nOnce the Main Supply"
         << "even though it is still present. ";
     QTest::newRow("sensor names")
-        << 3 << "Each Norvanta VKD can have up to 16 1-Wire(TM) sensors"
+        << Tab::OneWireSettings << "Each Norvanta VKD can have up to 16 1-Wire(TM) sensors"
         << "visible on the front panel OLED dispay.\n\nA full explanation" << "Norvanta Limited website.";
 }
 
 void TestHelp::bodyTexts()
 {
-    QFETCH(int, tab);
+    QFETCH(Tab, tab);
     QFETCH(QString, start);
     QFETCH(QString, inside);
     QFETCH(QString, end);
@@ -212,13 +223,7 @@ void TestHelp::footer()
 
 void TestHelp::helpShowsCurrentTab_data()
 {
-    QTest::addColumn<int>("tab");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("network settings") << 0 << kNetworkTitle;
-    QTest::newRow("tcp port privileges") << 1 << kChannelTitle;
-    QTest::newRow("macro triggers tab") << 4 << kChangeoverTitle;
-    QTest::newRow("1-wire settings tab") << 5 << kFirmwareTitle;
-    QTest::newRow("changeover options") << 6 << kChangeoverTitle;
+    addEveryTab();
 }
 
 void TestHelp::helpShowsCurrentTab()
@@ -230,7 +235,7 @@ void TestHelp::helpShowsCurrentTab()
     QVERIFY(clickHelp(seen));
     QCOMPARE(seen.caption, QStringLiteral("Norvanta TCP Config Help"));
     QCOMPARE(seen.title, title);
-    QCOMPARE(seen.body, helpTopicForTab(tab).body);
+    QCOMPARE(seen.body, helpTopicForTab(Tab(tab)).body);
     QCOMPARE(seen.footer, helpFooter());
     QCOMPARE(seen.window->HelpTab, tab);
     QVERIFY(seen.labelsEnabled);
@@ -259,7 +264,7 @@ void TestHelp::secondHelpReusesWindow()
     QVERIFY(clickHelp(second));
     QCOMPARE(second.window.data(), first.window.data());
     QCOMPARE(second.pos, centred + moveBy);
-    QCOMPARE(second.title, kFirmwareTitle);
+    QCOMPARE(second.title, kSensorTitle);
     QCOMPARE(window->findChildren<frmHelp *>().size(), 1);
 }
 
