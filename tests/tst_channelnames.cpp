@@ -571,9 +571,11 @@ void TestChannelNames::disconnectDuringTransaction()
     QVERIFY(!page()->ChannelNamesRead());
     for (int i = 0; i < 9; ++i)
         QVERIFY(!tabEnabled(i));
-    for (const char *c : {"cmdReadChannelNames", "cmdWriteChannelNames", "cmdResetEthernet", "cmdHelp",
+    for (const char *c : {"cmdReadChannelNames", "cmdWriteChannelNames", "cmdResetEthernet",
                           "fraInletNames", "fraOutletNames"})
         QVERIFY2(!enabled(c), c);
+    // The disconnect unlocks Help, which the cut-off transaction had locked.
+    QVERIFY(enabled("cmdHelp"));
     QCOMPARE(text("txtMainUpper"), QString());
     QVERIFY(!BusyCursor::isSet());
 }

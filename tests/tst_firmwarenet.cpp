@@ -75,6 +75,10 @@ private slots:
     void parse();
     void latestVersionForEveryCode_data();
     void latestVersionForEveryCode();
+    void versionShape_data();
+    void versionShape();
+    void latestVersionsTakenOnlyAsVersions_data();
+    void latestVersionsTakenOnlyAsVersions();
     void summary_data();
     void summary();
     void versionsUrl_data();
@@ -220,6 +224,93 @@ void TestFirmwareNet::latestVersionForEveryCode()
     const VersionListResult result = parseFirmwareVersionList(goodDocument());
     QVERIFY(result.ok());
     QCOMPARE(latestVersion(result.list, processor, code), version);
+}
+
+void TestFirmwareNet::versionShape_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("version");
+    QTest::newRow("three numbers") << "1.4.3" << true;
+    QTest::newRow("two numbers") << "2.10" << true;
+    QTest::newRow("digits only, as the unit's own version") << "143" << true;
+    QTest::newRow("leading zero") << "1.00" << true;
+    QTest::newRow("four numbers") << "12.0.1.7" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("dot alone") << "." << false;
+    QTest::newRow("ends with a dot") << "1.4." << false;
+    QTest::newRow("starts with a dot") << ".4" << false;
+    QTest::newRow("two dots") << "1..4" << false;
+    QTest::newRow("hex letter") << "1.A0" << false;
+    QTest::newRow("prefix letter") << "v1.4" << false;
+    QTest::newRow("suffix letter") << "1.4.3b" << false;
+    QTest::newRow("comma") << "1,4" << false;
+    QTest::newRow("dash") << "1-4" << false;
+    QTest::newRow("blank") << "1.4 " << false;
+    QTest::newRow("line end") << "1.4\r" << false;
+    QTest::newRow("word") << "soon" << false;
+    QTest::newRow("other script's digits") << QStringLiteral("\u0661.\u0662") << false;
+    QTest::newRow("Windows-1252 letters") << QStringLiteral("1\u20AC\u00E9") << false;
+}
+
+void TestFirmwareNet::versionShape()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, version);
+    QCOMPARE(isVersionText(text), version);
+}
+
+void TestFirmwareNet::latestVersionsTakenOnlyAsVersions_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QString>("relayCode");
+    QTest::addColumn<QString>("displayCode");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("relay");
+    QTest::addColumn<QString>("display");
+
+    const QList<QByteArray> good = goodFields();
+    const auto with = [&good](int field, const QByteArray &text) {
+        QList<QByteArray> fields = good;
+        fields[field - 1] = text;
+        return joined(fields);
+    };
+    QTest::newRow("good") << goodDocument() << "3A9" << "3D1" << true << "1.90" << "2.10";
+    QTest::newRow("3A5 from field 14") << goodDocument() << "3A5" << "3D3" << true << "1.50" << "2.30";
+    QTest::newRow("three-part versions") << with(6, "3A9=1.4.3") << "3A9" << "3D1" << true << "1.4.3" << "2.10";
+    QTest::newRow("unlisted codes show - and check nothing")
+        << goodDocument() << "3A4" << "3D9" << true << "-" << "-";
+    QTest::newRow("other text in a field the unit does not use")
+        << with(1, "3A0=soon") << "3A9" << "3D1" << true << "1.90" << "2.10";
+
+    QTest::newRow("plain-text page with enough blanks")
+        << QByteArray("Welcome to the guest network of this building. Please accept the terms of use "
+                      "before you go on to any other page.\r\n")
+        << "3A9" << "3D1" << false << "" << "";
+    QTest::newRow("relay field not a version") << with(6, "3A9=soon") << "3A9" << "3D1" << false << "" << "";
+    QTest::newRow("display field not a version") << with(10, "3D1=n/a") << "3A9" << "3D1" << false << "" << "";
+    QTest::newRow("field 14 not a version") << with(14, "3A5=beta") << "3A5" << "3D1" << false << "" << "";
+    QTest::newRow("shown field holds no version") << with(6, "3A9=") << "3A9" << "3D1" << false << "" << "";
+    QTest::newRow("unlisted relay, bad display") << with(11, "3D3=x") << "3A4" << "3D3" << false << "" << "";
+}
+
+void TestFirmwareNet::latestVersionsTakenOnlyAsVersions()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QString, relayCode);
+    QFETCH(QString, displayCode);
+    QFETCH(bool, taken);
+    const VersionListResult parsed = parseFirmwareVersionList(document);
+    QVERIFY2(parsed.ok(), qPrintable(parsed.error)); // the split alone takes every row
+    const LatestVersions latest = latestVersions(parsed.list, relayCode, displayCode);
+    QCOMPARE(latest.ok(), taken);
+    if (!taken) {
+        QVERIFY(!latest.error.isEmpty());
+        return;
+    }
+    QFETCH(QString, relay);
+    QFETCH(QString, display);
+    QCOMPARE(latest.relay, relay);
+    QCOMPARE(latest.display, display);
 }
 
 void TestFirmwareNet::summary_data()

@@ -526,9 +526,14 @@ void TestFirmwarePage::latestVersions_data()
     QTest::newRow("3A9 and 3D1") << QByteArray("server") << ok << vxb << d1 << "1.90" << "2.10";
     QTest::newRow("3A5 takes field 14") << QByteArray("server") << ok << vxd << d3 << "1.50" << "2.30";
     QTest::newRow("3D9 is not listed") << QByteArray("server") << ok << vxb << d9 << "1.90" << "-";
-    QTest::newRow("markup-like text shown as it is")
+    QTest::newRow("markup-like text in the relay field is no version")
         << QByteArray("server") << httpResponse(200, "OK", QByteArray(doc).replace("3A9=1.90", "3A9=1&amp;2"))
-        << vxb << d1 << "1&amp;2" << "2.10";
+        << vxb << d1 << "" << "";
+    QTest::newRow("plain-text page with enough blanks")
+        << QByteArray("server")
+        << httpResponse(200, "OK", "Welcome to the guest network of this building. Please accept the terms of use "
+                                   "before you go on to any other page.\r\n")
+        << vxb << d1 << "" << "";
     QTest::newRow("404") << QByteArray("server") << httpResponse(404, "Not Found", doc) << vxb << d1 << "" << "";
     QTest::newRow("HTML page") << QByteArray("server")
                                << httpResponse(200, "OK", "<html><body><h1>Please sign in</h1> to use this "

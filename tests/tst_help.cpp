@@ -3,6 +3,7 @@
 #include "sim/simulatedunit.h"
 #include "support/controls.h"
 #include "support/recordingprompts.h"
+#include "support/watchdog.h"
 #include "support/windowfixture.h"
 
 #include <QApplication>
@@ -61,6 +62,8 @@ private slots:
     void helpShowsCurrentTab();
     void secondHelpReusesWindow();
     void legibleAfterDisconnectWhileOpen();
+    void helpEnabledAfterFailedRead_data();
+    void helpEnabledAfterFailedRead();
 
 private:
     bool clickHelp(Seen &seen, const std::function<void(frmHelp *)> &whileOpen = {});
@@ -133,36 +136,47 @@ void TestHelp::selectTab(int tab)
     QCOMPARE(window->tabs()->currentIndex(), tab);
 }
 
-void TestHelp::topicTitles_data()
+namespace {
+
+// Every tab's page and the topic that explains it.
+void addEveryTab()
 {
     QTest::addColumn<int>("tab");
     QTest::addColumn<QString>("title");
-    QTest::newRow("0 network") << 0 << kNetworkTitle;
-    QTest::newRow("1 channel names") << 1 << kChannelTitle;
-    QTest::newRow("2 macro triggers") << 2 << kMacroTitle;
-    QTest::newRow("3 sensor names") << 3 << kSensorTitle;
-    QTest::newRow("4 changeover") << 4 << kChangeoverTitle;
-    QTest::newRow("5 firmware") << 5 << kFirmwareTitle;
-    QTest::newRow("6 changeover") << 6 << kChangeoverTitle;
-    QTest::newRow("8 changeover") << 8 << kChangeoverTitle;
-    QTest::newRow("no tab: changeover") << -1 << kChangeoverTitle;
+    QTest::newRow("Network Settings") << int(Tab::NetworkSettings) << kNetworkTitle;
+    QTest::newRow("TCP Port Privileges: TCP control") << int(Tab::TcpPortPrivileges) << kNetworkTitle;
+    QTest::newRow("Web Browser Security: security") << int(Tab::WebBrowserSecurity) << kNetworkTitle;
+    QTest::newRow("Channel Names") << int(Tab::ChannelNames) << kChannelTitle;
+    QTest::newRow("Macro Triggers") << int(Tab::MacroTriggers) << kMacroTitle;
+    QTest::newRow("1-Wire Settings: sensor names") << int(Tab::OneWireSettings) << kSensorTitle;
+    QTest::newRow("Changeover Options") << int(Tab::ChangeoverOptions) << kChangeoverTitle;
+    QTest::newRow("Firmware Versions") << int(Tab::FirmwareVersions) << kFirmwareTitle;
+    QTest::newRow("Invisible Storage, an empty page: the start page's") << int(Tab::InvisibleStorage)
+                                                                         << kNetworkTitle;
+}
+
+} // namespace
+
+void TestHelp::topicTitles_data()
+{
+    addEveryTab();
 }
 
 void TestHelp::topicTitles()
 {
     QFETCH(int, tab);
     QFETCH(QString, title);
-    QCOMPARE(helpTopicForTab(tab).title, title);
+    QCOMPARE(helpTopicForTab(Tab(tab)).title, title);
 }
 
 void TestHelp::bodyTexts_data()
 {
-    QTest::addColumn<int>("tab");
+    QTest::addColumn<Tab>("tab");
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("inside");
     QTest::addColumn<QString>("end");
     QTest::newRow("network: new line and blank line")
-        << 0
+        << Tab::NetworkSettings
         << "DCHP on/off.  If DCHP is disabled then the fixed IP Settings will be used.\n"
            "The fixed IP settings will also be used if DHCP is enabled, but no server is available.\n\n"
            "NetBIOS name."
@@ -170,7 +184,7 @@ void TestHelp::bodyTexts_data()
         << "\nA value of 0 (zero) will disable the timeout. This is not advised as it will reduce the life of the "
            "display.";
     QTest::newRow("changeover: directly joined paragraphs run on")
-        << 4
+        << Tab::ChangeoverOptions
         << "Changing these parameters should only be done once you fully understand the implications of what you "
            "are doing! If you need any help, please contact the Technical Department at Norvanta Limited. \n\n"
            "An Norvanta VKD samples"
@@ -178,13 +192,13 @@ void TestHelp::bodyTexts_data()
            "relevant number to a few samples above the measured reading. \n\nOnce the Main Supply"
         << "even though it is still present. ";
     QTest::newRow("sensor names")
-        << 3 << "Each Norvanta VKD can have up to 16 1-Wire(TM) sensors"
+        << Tab::OneWireSettings << "Each Norvanta VKD can have up to 16 1-Wire(TM) sensors"
         << "visible on the front panel OLED dispay.\n\nA full explanation" << "Norvanta Limited website.";
 }
 
 void TestHelp::bodyTexts()
 {
-    QFETCH(int, tab);
+    QFETCH(Tab, tab);
     QFETCH(QString, start);
     QFETCH(QString, inside);
     QFETCH(QString, end);
@@ -209,13 +223,7 @@ void TestHelp::footer()
 
 void TestHelp::helpShowsCurrentTab_data()
 {
-    QTest::addColumn<int>("tab");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("network settings") << 0 << kNetworkTitle;
-    QTest::newRow("tcp port privileges") << 1 << kChannelTitle;
-    QTest::newRow("macro triggers tab") << 4 << kChangeoverTitle;
-    QTest::newRow("1-wire settings tab") << 5 << kFirmwareTitle;
-    QTest::newRow("changeover options") << 6 << kChangeoverTitle;
+    addEveryTab();
 }
 
 void TestHelp::helpShowsCurrentTab()
@@ -227,7 +235,7 @@ void TestHelp::helpShowsCurrentTab()
     QVERIFY(clickHelp(seen));
     QCOMPARE(seen.caption, QStringLiteral("Norvanta TCP Config Help"));
     QCOMPARE(seen.title, title);
-    QCOMPARE(seen.body, helpTopicForTab(tab).body);
+    QCOMPARE(seen.body, helpTopicForTab(Tab(tab)).body);
     QCOMPARE(seen.footer, helpFooter());
     QCOMPARE(seen.window->HelpTab, tab);
     QVERIFY(seen.labelsEnabled);
@@ -256,7 +264,7 @@ void TestHelp::secondHelpReusesWindow()
     QVERIFY(clickHelp(second));
     QCOMPARE(second.window.data(), first.window.data());
     QCOMPARE(second.pos, centred + moveBy);
-    QCOMPARE(second.title, kFirmwareTitle);
+    QCOMPARE(second.title, kSensorTitle);
     QCOMPARE(window->findChildren<frmHelp *>().size(), 1);
 }
 
@@ -281,6 +289,41 @@ void TestHelp::legibleAfterDisconnectWhileOpen()
     QVERIFY(dropped);
     QVERIFY(seen.labelsEnabled);
     QVERIFY(!control<QLabel>(window.get(), QStringLiteral("lblCurrentIPAddress"))->isEnabled());
+}
+
+void TestHelp::helpEnabledAfterFailedRead_data()
+{
+    QTest::addColumn<SimulatedUnit::FaultKind>("fault");
+    QTest::newRow("unit silent, then Disconnect") << SimulatedUnit::FaultKind::Silence;
+    QTest::newRow("unit closes the connection mid-read") << SimulatedUnit::FaultKind::Close;
+}
+
+// A read that the unit never finishes leaves Help locked with the rest of
+// the window; whatever disconnect follows opens it again.
+void TestHelp::helpEnabledAfterFailedRead()
+{
+    QFETCH(SimulatedUnit::FaultKind, fault);
+    auto *help = control<QPushButton>(window.get(), QStringLiteral("cmdHelp"));
+    auto *read = control<QPushButton>(window.get(), QStringLiteral("cmdReadNetworkSettings"));
+    typeInto(control<QLineEdit>(window.get(), QStringLiteral("txtCurrentIPAddress")), QStringLiteral("127.0.0.1"));
+    typeInto(control<QLineEdit>(window.get(), QStringLiteral("txtCurrentPort")), QString::number(sim->port()));
+    control<QLineEdit>(window.get(), QStringLiteral("txtTimeout"))->setText(QStringLiteral("0.3"));
+    QTest::mouseClick(control<QPushButton>(window.get(), QStringLiteral("cmdConnect")), Qt::LeftButton);
+    QTRY_VERIFY(read->isEnabled() && sim->hasClient());
+
+    const Watchdog dog(15000, "the failed network read did not end");
+    sim->addFault({fault});
+    QTest::mouseClick(read, Qt::LeftButton);
+    if (fault == SimulatedUnit::FaultKind::Silence) {
+        QVERIFY(!window->Disconnected());
+        QVERIFY(!help->isEnabled());
+        QTest::mouseClick(control<QPushButton>(window.get(), QStringLiteral("cmdDisconnect")), Qt::LeftButton);
+    }
+    QTRY_VERIFY(window->Disconnected());
+    QVERIFY(help->isEnabled());
+    Seen seen;
+    QVERIFY(clickHelp(seen));
+    QCOMPARE(seen.title, kNetworkTitle);
 }
 
 QTEST_MAIN(TestHelp)

@@ -589,8 +589,10 @@ void TestMacroTriggers::disconnectDuringTransaction()
     for (int i = 0; i < 9; ++i)
         QVERIFY(!tabEnabled(i));
     for (const char *c : {"cmdReadMacroTriggers", "cmdWriteMacroTriggers", "cmdEditMacro", "cmdResetEthernet",
-                          "cmdHelp", "fraMacroTrigger"})
+                          "fraMacroTrigger"})
         QVERIFY2(!enabled(c), c);
+    // The disconnect unlocks Help, which the cut-off transaction had locked.
+    QVERIFY(enabled("cmdHelp"));
     QCOMPARE(page()->trigger(0), (MacroTriggerFields{}));
     QVERIFY(!BusyCursor::isSet());
 }

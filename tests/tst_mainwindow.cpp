@@ -7,6 +7,7 @@
 #include "support/bytes.h"
 #include "support/controls.h"
 #include "support/recordingprompts.h"
+#include "support/watchdog.h"
 #include "support/windowfixture.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -51,6 +53,10 @@ private slots:
     void portCaptions_data();
     void portCaptions();
     void refusedConnection();
+    void connectFailureReason_data();
+    void connectFailureReason();
+    void typedFieldsThatConnect_data();
+    void typedFieldsThatConnect();
     void farEndClose();
     void disconnectDuringWait();
     void statusCaptions();
@@ -63,6 +69,7 @@ private slots:
 private:
     template <typename T> T *w(const QString &name) const { return control<T>(window.get(), name); }
     QString text(const QString &name) const { return w<QLabel>(name)->text(); }
+    QString status() const { return text(QStringLiteral("lblMemoryBlock")); }
     void type(const QString &box, const QString &value);
     void click(const QString &button) { QTest::mouseClick(w<QPushButton>(button), Qt::LeftButton); }
     void connectToSim();
@@ -300,6 +307,102 @@ void TestMainWindow::refusedConnection()
     click(QStringLiteral("cmdConnect"));
     QTRY_VERIFY_WITH_TIMEOUT(window->Disconnected(), 3000);
     QCOMPARE(prompts->beeps, 2);
+}
+
+void TestMainWindow::connectFailureReason_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("port"); // "unit": the simulated unit's; "closed": one nothing listens on
+    QTest::addColumn<QString>("reason");
+    const QString badAddress = QStringLiteral("IP address: not four numbers from 0 to 255 separated by dots");
+    const QString badPort = QStringLiteral("Port: not a whole number from 1 to 65535");
+
+    QTest::newRow("refused port") << "127.0.0.1" << "closed" << "Socket error: Connection refused";
+
+    QTest::newRow("port with a letter") << "127.0.0.1" << "12x" << badPort;
+    QTest::newRow("port 70000") << "127.0.0.1" << "70000" << badPort;
+    QTest::newRow("port 65536") << "127.0.0.1" << "65536" << badPort;
+    QTest::newRow("port 0") << "127.0.0.1" << "0" << badPort;
+    QTest::newRow("negative port") << "127.0.0.1" << "-1" << badPort;
+    QTest::newRow("port with a fraction") << "127.0.0.1" << "1243.5" << badPort;
+    QTest::newRow("no port") << "127.0.0.1" << "" << badPort;
+
+    QTest::newRow("a name") << "abc" << "unit" << badAddress;
+    QTest::newRow("number over 255") << "999.1.1.1" << "unit" << badAddress;
+    QTest::newRow("three numbers") << "127.0.1" << "unit" << badAddress;
+    QTest::newRow("five numbers") << "127.0.0.1.1" << "unit" << badAddress;
+    QTest::newRow("empty part") << "127..0.1" << "unit" << badAddress;
+    QTest::newRow("sign") << "127.0.0.+1" << "unit" << badAddress;
+    QTest::newRow("blank inside") << "127.0. 0.1" << "unit" << badAddress;
+    QTest::newRow("no address") << "" << "unit" << badAddress;
+
+    QTest::newRow("both fields") << "abc" << "x" << badAddress + QStringLiteral("; ") + badPort;
+}
+
+// A failed connect still flashes the socket error and goes idle, but says
+// why on the status line until the next Connect.
+void TestMainWindow::connectFailureReason()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, port);
+    QFETCH(QString, reason);
+    if (port == QLatin1String("unit")) {
+        port = QString::number(sim->port());
+    } else if (port == QLatin1String("closed")) {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        port = QString::number(probe.serverPort());
+    }
+    type(QStringLiteral("txtCurrentIPAddress"), address);
+    type(QStringLiteral("txtCurrentPort"), port);
+    const Watchdog dog(15000, "a failed connect did not end");
+    click(QStringLiteral("cmdConnect"));
+    QVERIFY(!window->Disconnected());
+    QTRY_VERIFY_WITH_TIMEOUT(window->Disconnected(), 5000);
+    QCOMPARE(status(), reason);
+    QCOMPARE(prompts->beeps, 1);
+    QCOMPARE(text("lblNotLoggedIn"), QString());
+    QVERIFY(w<QPushButton>("cmdConnect")->isEnabled());
+    QVERIFY(!sim->hasClient());
+    QVERIFY(sim->received().isEmpty());
+
+    // It stays while the window is idle, and through another disconnect.
+    QTest::qWait(100);
+    QCOMPARE(status(), reason);
+    click(QStringLiteral("cmdDisconnect"));
+    QCOMPARE(status(), reason);
+
+    // The next Connect clears it.
+    type(QStringLiteral("txtCurrentIPAddress"), QStringLiteral("127.0.0.1"));
+    type(QStringLiteral("txtCurrentPort"), QString::number(sim->port()));
+    click(QStringLiteral("cmdConnect"));
+    QCOMPARE(status(), QString());
+    QTRY_COMPARE(text("lblNotLoggedIn"), QStringLiteral("Socket is connected"));
+    QCOMPARE(status(), QString());
+}
+
+void TestMainWindow::typedFieldsThatConnect_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("portPrefix"); // before the unit's port
+    QTest::newRow("plain") << "127.0.0.1" << "";
+    QTest::newRow("blanks around both") << " 127.0.0.1 " << " ";
+    QTest::newRow("leading zeros") << "127.000.000.001" << "0";
+}
+
+// The checks behind the failure reasons refuse nothing that connects.
+void TestMainWindow::typedFieldsThatConnect()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, portPrefix);
+    type(QStringLiteral("txtCurrentIPAddress"), address);
+    type(QStringLiteral("txtCurrentPort"), portPrefix + QString::number(sim->port()));
+    const Watchdog dog(15000, "a good connect did not end");
+    click(QStringLiteral("cmdConnect"));
+    QTRY_COMPARE(text("lblNotLoggedIn"), QStringLiteral("Socket is connected"));
+    QTRY_VERIFY(sim->hasClient());
+    QCOMPARE(status(), QString());
+    QCOMPARE(prompts->beeps, 0);
 }
 
 void TestMainWindow::farEndClose()

@@ -462,9 +462,11 @@ void TestNetworkPage::disconnectDuringTransaction()
     QVERIFY(!window->LoggedIn());
     for (int i = 0; i < 9; ++i)
         QVERIFY(!tabEnabled(i));
-    for (const char *b : {"cmdReadNetworkSettings", "cmdWriteNetworkSettings", "cmdResetEthernet", "cmdHelp",
-                          "cmdUnitID", "cmdChaskeyGen_0"})
+    for (const char *b : {"cmdReadNetworkSettings", "cmdWriteNetworkSettings", "cmdResetEthernet", "cmdUnitID",
+                          "cmdChaskeyGen_0"})
         QVERIFY2(!enabled(b), b);
+    // The disconnect unlocks Help, which the cut-off transaction had locked.
+    QVERIFY(enabled("cmdHelp"));
     for (const QString &frame : kPageFrames)
         QVERIFY2(!enabled(frame), qPrintable(frame));
     QCOMPARE(text("txtIPAddress"), QString());

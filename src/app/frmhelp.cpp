@@ -199,16 +199,21 @@ constexpr int px(int twips)
 
 } // namespace
 
-HelpTopic helpTopicForTab(int tab)
+HelpTopic helpTopicForTab(Tab tab)
 {
     switch (tab) {
-    case 0: return networkTopic();
-    case 1: return channelNamesTopic();
-    case 2: return macroTriggersTopic();
-    case 3: return sensorNamesTopic();
-    case 5: return firmwareTopic();
-    default: return changeoverTopic();
+    case Tab::NetworkSettings:
+    case Tab::TcpPortPrivileges:
+    case Tab::WebBrowserSecurity: return networkTopic();
+    case Tab::ChannelNames: return channelNamesTopic();
+    case Tab::MacroTriggers: return macroTriggersTopic();
+    case Tab::OneWireSettings: return sensorNamesTopic();
+    case Tab::ChangeoverOptions: return changeoverTopic();
+    case Tab::FirmwareVersions: return firmwareTopic();
+    // An empty page: the topic of the start page.
+    case Tab::InvisibleStorage: break;
     }
+    return networkTopic();
 }
 
 QString helpFooter()
@@ -258,8 +263,8 @@ void frmHelp::placeControls()
     };
     QStringList titles;
     QStringList bodies;
-    for (int tab : {0, 1, 2, 3, 5, -1}) {
-        const HelpTopic topic = helpTopicForTab(tab);
+    for (int tab = 0; tab < kTabCount; ++tab) {
+        const HelpTopic topic = helpTopicForTab(Tab(tab));
         titles.append(topic.title);
         bodies.append(topic.body);
     }
@@ -293,7 +298,8 @@ void frmHelp::Form_Load()
 void frmHelp::Form_Activate()
 {
     HelpTab = m_tabs ? m_tabs->currentIndex() : -1;
-    const HelpTopic topic = helpTopicForTab(HelpTab);
+    const HelpTopic topic =
+        helpTopicForTab(HelpTab >= 0 && HelpTab < kTabCount ? Tab(HelpTab) : Tab::NetworkSettings);
     HelpTitle = topic.title;
     HelpBody = topic.body;
     HelpFooter = helpFooter();

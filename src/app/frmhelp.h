@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/pagehost.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -15,10 +17,9 @@ struct HelpTopic {
     QString body;
 };
 
-// The topic for a tab index of the main window. The topics do not follow the
-// tab order: 0 network, 1 channel names, 2 macro triggers, 3 sensor names,
-// 5 firmware, every other index changeover.
-HelpTopic helpTopicForTab(int tab);
+// The topic of the page on a tab. The network topic also covers the TCP
+// control and security settings of the privilege and web security tabs.
+HelpTopic helpTopicForTab(Tab tab);
 // The note under every topic.
 QString helpFooter();
 

@@ -9,6 +9,7 @@
 #include "ui/busycursor.h"
 #include "ui/colours.h"
 #include "ui/controls.h"
+#include "ui/fields.h"
 #include "link/framecodec.h"
 #include "ui/page.h"
 #include "link/prompts.h"
@@ -44,6 +45,33 @@ constexpr int kDisconnectDelayMs = 2000;
 // The reply captions show at most this many bytes.
 constexpr int kCaptionBytes = 256;
 const int kUnitOptions[] = {250, 0, 1, 2, 3, 4};
+
+const QString kBadAddressText = QStringLiteral("IP address: not four numbers from 0 to 255 separated by dots");
+const QString kBadPortText = QStringLiteral("Port: not a whole number from 1 to 65535");
+
+// The typed unit address as four dotted decimal numbers, or nothing. Each
+// part is read as decimal, so a leading zero never turns it octal.
+std::optional<QString> unitAddress(const QString &text)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return std::nullopt;
+    QStringList numbers;
+    for (const QString &part : parts) {
+        if (part.size() > 3 || !fields::allDigits(part) || part.toInt() > 255)
+            return std::nullopt;
+        numbers.append(QString::number(part.toInt()));
+    }
+    return numbers.join(QLatin1Char('.'));
+}
+
+bool validPort(const QString &text)
+{
+    const QString port = text.trimmed();
+    bool ok = false;
+    const qlonglong value = port.toLongLong(&ok);
+    return fields::allDigits(port) && ok && value >= 1 && value <= 65535;
+}
 
 // The status captions are disabled with every other label, but they are the
 // one record of what went over the wire and of a transfer's progress, and
@@ -551,7 +579,21 @@ void frmMainForm::SSTab1_Click()
 void frmMainForm::cmdConnect_Click()
 {
     m_timDisconnect->stop();
-    m_link->connectToUnit(txtCurrentIPAddress->text(), txtCurrentPort->text());
+    if (!m_connectFailure.isEmpty()) {
+        m_connectFailure.clear();
+        setMemoryStatus(QString());
+    }
+    const std::optional<QString> address = unitAddress(txtCurrentIPAddress->text());
+    QStringList refused;
+    if (!address)
+        refused.append(kBadAddressText);
+    if (!validPort(txtCurrentPort->text()))
+        refused.append(kBadPortText);
+    m_refusedInput = refused.join(QStringLiteral("; "));
+    if (m_refusedInput.isEmpty())
+        m_link->connectToUnit(*address, txtCurrentPort->text());
+    else
+        m_link->close();
     for (QLabel *l : {Label1, Label2, Label3})
         l->setText(QStringLiteral("*"));
     OptButID_Click(250);
@@ -574,7 +616,7 @@ void frmMainForm::timGetResponse_Timer()
     if (m_inErrorWait)
         return;
     m_stateColour = StateColour::Red;
-    const int state = m_link->socketState();
+    const int state = m_refusedInput.isEmpty() ? m_link->socketState() : int(UnitLink::Error);
     switch (state) {
     case UnitLink::Closed:
         setStateCaption(QStringLiteral("Socket is closed"), StateColour::Green);
@@ -615,6 +657,12 @@ void frmMainForm::timGetResponse_Timer()
         setButtonFace(cmdDisconnect, StateColour::Orange);
         break;
     case UnitLink::Error:
+        // Why, taken before the disconnect below closes the socket.
+        m_connectFailure = m_refusedInput;
+        if (m_connectFailure.isEmpty())
+            m_connectFailure = m_link->errorText().isEmpty() ? QStringLiteral("Socket error")
+                                                             : QStringLiteral("Socket error: ") + m_link->errorText();
+        setMemoryStatus(m_connectFailure);
         setStateCaption(QStringLiteral("Socket error"), StateColour::Red);
         cmdConnect->setText(QStringLiteral("Connect"));
         setButtonFace(cmdConnect, StateColour::Red);
@@ -648,6 +696,7 @@ void frmMainForm::cmdDisconnect_Click()
         p->stopLiveUpdates();
     m_timGetResponse->stop();
     m_timGetResponse->setInterval(kPollAfterDisconnectMs);
+    m_refusedInput.clear();
     m_link->resetTimeoutInterval();
     m_link->close();
     m_disconnectDone = true;
@@ -675,6 +724,12 @@ void frmMainForm::cmdDisconnect_Click()
     clearPageFields();
     DisableLabels();
     BusyCursor::restore();
+    // A transaction the link loss cut short never unlocked Help.
+    cmdHelp->setEnabled(true);
+    // The teardown empties the status line; why the connection failed stays
+    // there until the next Connect.
+    if (!m_connectFailure.isEmpty())
+        setMemoryStatus(m_connectFailure);
 }
 
 void frmMainForm::timDisconnect_Timer()

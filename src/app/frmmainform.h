@@ -142,6 +142,11 @@ private:
     bool m_disconnectDone = false;
     bool m_readButtonArmed = false;
     bool m_inErrorWait = false;
+    // Why the typed address or port cannot be used; while set, the poll
+    // shows the socket error state, as for a socket that failed.
+    QString m_refusedInput;
+    // Why the last connection failed: on the status line until the next Connect.
+    QString m_connectFailure;
     int m_connectedPort = 0;
     QHash<QString, QList<QLabel *>> m_labelsByContainer;
     QString m_unitTypeCode;

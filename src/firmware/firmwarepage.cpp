@@ -145,8 +145,13 @@ void FirmwarePage::NetGrab1_DownloadComplete(qint32 byteCount)
         NetGrab1_DownloadFailed();
         return;
     }
-    lblRelayLatest->setText(latestVersion(result.list, Processor::Relay, m_relayFirmwareCode));
-    lblDisplayLatest->setText(latestVersion(result.list, Processor::Display, m_displayFirmwareCode));
+    const LatestVersions latest = latestVersions(result.list, m_relayFirmwareCode, m_displayFirmwareCode);
+    if (!latest.ok()) {
+        NetGrab1_DownloadFailed();
+        return;
+    }
+    lblRelayLatest->setText(latest.relay);
+    lblDisplayLatest->setText(latest.display);
     host().setMemoryStatus(downloadSummary(byteCount, m_netGrab->Duration()));
 }
 

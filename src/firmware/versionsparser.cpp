@@ -4,6 +4,8 @@
 
 #include <QStringView>
 
+#include <optional>
+
 #ifndef NORVANTA_VERSIONS_HOST
 #define NORVANTA_VERSIONS_HOST ""
 #endif
@@ -92,12 +94,54 @@ VersionListResult parseFirmwareVersionList(const QByteArray &document)
     return result;
 }
 
-QString latestVersion(const FirmwareVersionList &list, Processor processor, const QString &firmwareCode)
+namespace {
+
+// The version text of the field for a code, or nothing when no field is.
+std::optional<QString> versionField(const FirmwareVersionList &list, Processor processor, const QString &firmwareCode)
 {
     for (const FieldFor &entry : kFieldTable)
         if (entry.processor == processor && firmwareCode == QLatin1String(entry.code))
             return list.fields[static_cast<size_t>(entry.field - 1)].mid(4);
-    return QStringLiteral("-");
+    return std::nullopt;
+}
+
+} // namespace
+
+QString latestVersion(const FirmwareVersionList &list, Processor processor, const QString &firmwareCode)
+{
+    return versionField(list, processor, firmwareCode).value_or(QStringLiteral("-"));
+}
+
+bool isVersionText(QStringView text)
+{
+    bool digitBefore = false;
+    for (QChar c : text) {
+        if (c == u'.') {
+            if (!digitBefore)
+                return false;
+            digitBefore = false;
+        } else if (c >= u'0' && c <= u'9') {
+            digitBefore = true;
+        } else {
+            return false;
+        }
+    }
+    return digitBefore;
+}
+
+LatestVersions latestVersions(const FirmwareVersionList &list, const QString &relayCode,
+                              const QString &displayCode)
+{
+    LatestVersions latest;
+    const auto take = [&list, &latest](Processor processor, const QString &code, QString &shown) {
+        const std::optional<QString> version = versionField(list, processor, code);
+        shown = version.value_or(QStringLiteral("-"));
+        if (version && !isVersionText(*version) && latest.ok())
+            latest.error = QStringLiteral("The document gives no version for %1.").arg(code);
+    };
+    take(Processor::Relay, relayCode, latest.relay);
+    take(Processor::Display, displayCode, latest.display);
+    return latest;
 }
 
 QString downloadSummary(qint64 byteCount, qint64 durationMs, const QLocale &locale)

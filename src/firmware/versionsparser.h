@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QLocale>
 #include <QString>
+#include <QStringView>
 #include <QUrl>
 
 #include <array>
@@ -54,6 +55,27 @@ enum class Processor { Relay, Display };
 // from the fifth character on (empty for a field of four characters or
 // fewer), or "-" when the document lists no version for that code.
 QString latestVersion(const FirmwareVersionList &list, Processor processor, const QString &firmwareCode);
+
+// Whether a field's version text has the shape of a version: groups of
+// digits separated by single dots ("1.4.3", "2.10", "143").
+bool isVersionText(QStringView text);
+
+// The latest versions the page shows for the unit's two firmware codes.
+struct LatestVersions
+{
+    QString relay;
+    QString display;
+    QString error; // why the document is not taken; empty when it is
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+// latestVersion() for both codes, taken only when each field the document
+// gives for them holds a version: a page of other text that happens to have
+// enough blanks is not a version list. A code the document does not list
+// gives "-" and is not checked.
+LatestVersions latestVersions(const FirmwareVersionList &list, const QString &relayCode,
+                              const QString &displayCode);
 
 // "2,048 bytes (65.5 kbps)", with the locale's separators. A fetch measured
 // at 0 ms has no rate: "2,048 bytes".

@@ -74,6 +74,7 @@ UnitLink::~UnitLink()
 void UnitLink::connectToUnit(const QString &host, const QString &portText)
 {
     close();
+    m_errorText.clear();
     static const QRegularExpression whole(QStringLiteral("^\\s*(\\d+)\\s*$"));
     const auto match = whole.match(portText);
     bool ok = false;
@@ -381,8 +382,10 @@ void UnitLink::onQuietGap()
 
 void UnitLink::onSocketError()
 {
-    if (m_latched < 0)
+    if (m_latched < 0) {
         m_latched = m_socket->error() == QAbstractSocket::RemoteHostClosedError ? ClosedByFarEnd : Error;
+        m_errorText = m_socket->errorString();
+    }
     endWait(Outcome::Down);
     emit linkDown();
 }

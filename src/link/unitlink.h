@@ -80,6 +80,8 @@ public:
     // and runs once it is (unless `context` is gone by then).
     Turn takeTurnOrWait(QObject *context, std::function<void()> again);
     bool hasWaiting() const { return !m_line.isEmpty(); }
+    // Why the socket failed, in the socket's own words; kept until the next connect.
+    QString errorText() const { return m_errorText; }
 
     // The time-out field, read each time the time-out is armed.
     void setTimeoutSource(std::function<QString()> source) { m_timeoutSource = std::move(source); }
@@ -184,6 +186,7 @@ private:
     bool m_busy = false;
     QByteArray m_sentFrame;
     QByteArray m_reply;
+    QString m_errorText;
 
     struct Waiting {
         QPointer<QObject> context;
