@@ -95,6 +95,7 @@ private slots:
     void settingsRead_data();
     void settingsRead();
     void liveColoursAndTypes();
+    void unsupportedFirmware_data();
     void unsupportedFirmware();
     void shortLiveReplyEndsScan_data();
     void shortLiveReplyEndsScan();
@@ -491,17 +492,38 @@ void TestOneWire::liveColoursAndTypes()
     QCOMPARE(text("lbl1WTotal"), QStringLiteral("2"));
 }
 
+void TestOneWire::unsupportedFirmware_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("address command refused") << false;
+    QTest::newRow("address command unanswered") << true;
+}
+
 void TestOneWire::unsupportedFirmware()
 {
+    QFETCH(bool, silent);
     area().sensors = sensors(2);
-    area().addressCommandSupported = false;
+    bool unanswered = silent;
+    if (silent) {
+        type(QStringLiteral("txtTimeout"), QStringLiteral("0.3"));
+        connect(sim.get(), &SimulatedUnit::requestReceived, this, [this, &unanswered](const QByteArray &p) {
+            if (unanswered && p.size() >= 2 && quint8(p.at(1)) == 0x82)
+                sim->addFault({FaultKind::Silence});
+        });
+    } else {
+        area().addressCommandSupported = false;
+    }
     openPage();
-    readSettings();
+    click(QStringLiteral("cmdRead1WNames"));
     for (int i = 0; i < 16; ++i)
         QCOMPARE(text(QStringLiteral("lbl1WAddress_%1").arg(i)), onewire::kFirmwareTooOld);
-    // The scan stopped at the first refusal, quietly.
+    // The scan stopped at the first refusal, quietly; a unit that did not
+    // answer is named on the status line.
     QCOMPARE(payloads().last(), QByteArray() + char(window->link().RelayAddress) + "\x82\x01\x01");
     QVERIFY(prompts->shown.isEmpty());
+    QCOMPARE(status(), silent ? QStringLiteral("Reading 1-Wire Live Addresses 1 of 16") + kNoReplyText
+                              : onewire::kSettingsCompleteText);
+    unanswered = false;
     QVERIFY(page()->OneWireLiveFailed());
     checkSensorButtons(false);
     QVERIFY(enabled("cmdWrite1WNames"));
@@ -611,13 +633,14 @@ void TestOneWire::failedCommittedReadCarriesOn()
         if (p.size() == 5 && quint8(p.at(1)) == 0x11 && quint8(p.at(2)) == 0x02 && quint8(p.at(3)) == 0x10)
             sim->addFault({FaultKind::Silence});
     });
-    readSettings();
+    click(QStringLiteral("cmdRead1WNames"));
     // The first block's record stays; the read stopped at the second block
     // and compared nothing; the live scan ran all the same, against what
     // the committed captions held.
     QCOMPARE(text("lbl1We2p_0"), romOf(area().sensors.at(0)));
     QCOMPARE(text("lbl1We2p_1"), QString());
-    QVERIFY(status() == onewire::kSettingsCompleteText);
+    // ... and the status line still says which read got no reply.
+    QCOMPARE(status(), QStringLiteral("Reading 1-Wire Memory 2 of 9") + kNoReplyText);
     QCOMPARE(text("lbl1WAddress_2"), romOf(area().sensors.at(2)));
     QCOMPARE(colour("lbl1WAddress_0"), kBlack);
     QCOMPARE(colour("lbl1WAddress_2"), kRed);
@@ -718,7 +741,8 @@ void TestOneWire::resetMinMax_data()
     QTest::addColumn<int>("resets");
     QTest::addColumn<QString>("message");
     QTest::newRow("done") << -1 << onewire::kResetCompleteText << 1 << "";
-    QTest::newRow("no answer") << int(FaultKind::Silence) << onewire::kResetFailedText << 0 << "";
+    QTest::newRow("no answer") << int(FaultKind::Silence) << QStringLiteral("Resetting 1-Wire min/max") + kNoReplyText
+                               << 0 << "";
     QTest::newRow("denied") << int(FaultKind::Deny) << onewire::kResetFailedText << 0
                             << "Denied due to privilege settings";
 }

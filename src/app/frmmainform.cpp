@@ -433,6 +433,11 @@ void frmMainForm::setMemoryStatus(const QString &text)
     lblMemoryBlock->setText(text);
 }
 
+QString frmMainForm::memoryStatus() const
+{
+    return lblMemoryBlock->text();
+}
+
 QString frmMainForm::display_label2(const QByteArray &escapedPayload)
 {
     QString text = QStringLiteral("10 02");

@@ -43,6 +43,7 @@ public:
     bool Disconnected() const override { return m_disconnected; }
     bool DisconnectDone() const override { return m_disconnectDone; }
     void setMemoryStatus(const QString &text) override;
+    QString memoryStatus() const override;
     void EnableLabels(const QString &containerName) override;
     void setAllTabsEnabled(bool enabled) override;
     void setTabShown(Tab tab, bool shown) override;

@@ -119,7 +119,17 @@ void OneWirePage::compareRow(int row)
 // unlock the window before the next part starts.
 Outcome OneWirePage::run(const Plan &plan, const ReplyHandler &onReply)
 {
-    return runTransaction(host(), plan, onReply, {});
+    const Outcome outcome = runTransaction(host(), plan, onReply, {});
+    if (outcome.kind == Outcome::TimedOut && m_unanswered.isEmpty())
+        m_unanswered = host().memoryStatus();
+    return outcome;
+}
+
+// A part of the click that got no reply is what the status line says at
+// its end, not a completion.
+void OneWirePage::sayDone(const QString &text)
+{
+    host().setMemoryStatus(m_unanswered.isEmpty() ? text : m_unanswered);
 }
 
 // ---- Handler steps ----------------------------------------------------------------
@@ -169,7 +179,7 @@ bool OneWirePage::Read1WireMemory()
     if (outcome.completed()) {
         for (int i = 0; i < kSensorCount; ++i)
             compareRow(i);
-        host().setMemoryStatus(kReadMemoryCompleteText);
+        sayDone(kReadMemoryCompleteText);
     }
     return true;
 }
@@ -236,9 +246,7 @@ void OneWirePage::liveRead()
         enableAfterTransfer();
         txt1WName[0]->setFocus();
     }
-    // A scan that got no reply keeps saying so.
-    if (outcome->kind != Outcome::TimedOut)
-        host().setMemoryStatus(kSettingsCompleteText);
+    sayDone(kSettingsCompleteText);
     unlockWindow();
 }
 
@@ -249,6 +257,7 @@ void OneWirePage::cmdRead1WNames_Click()
     const UnitLink::Turn turn = startClick([this] { cmdRead1WNames_Click(); });
     if (!turn)
         return;
+    m_unanswered.clear();
     lock();
     BusyCursor::set();
     clearFields();
@@ -262,7 +271,7 @@ void OneWirePage::cmdRead1WNames_Click()
         liveRead();
         if (!connected())
             return;
-        host().setMemoryStatus(kSettingsCompleteText);
+        sayDone(kSettingsCompleteText);
         if (host().LoggedIn()) {
             enableAfterTransfer();
             txt1WName[0]->setFocus();
@@ -286,6 +295,7 @@ void OneWirePage::cmdWrite1WNames_Click()
     const UnitLink::Turn turn = startClick([this] { cmdWrite1WNames_Click(); });
     if (!turn)
         return;
+    m_unanswered.clear();
     const quint8 display = host().link().DisplayAddress;
     QList<Command> commands;
     for (int j = 0; j < kNameBlocks; ++j)
@@ -297,7 +307,7 @@ void OneWirePage::cmdWrite1WNames_Click()
     if (!connected())
         return;
     if (outcome.completed())
-        host().setMemoryStatus(kNamesWrittenText);
+        sayDone(kNamesWrittenText);
     if (host().LoggedIn())
         enableAfterTransfer();
     unlockWindow();
@@ -308,6 +318,7 @@ void OneWirePage::cmdRead1WLive_Click()
     const UnitLink::Turn turn = startClick([this] { cmdRead1WLive_Click(); });
     if (!turn)
         return;
+    m_unanswered.clear();
     lock();
     BusyCursor::set();
     liveRead();
@@ -344,6 +355,7 @@ void OneWirePage::cmd1WireClear_Click()
     const UnitLink::Turn turn = startClick([this] { cmd1WireClear_Click(); });
     if (!turn)
         return;
+    m_unanswered.clear();
     clearOrCommit(kClearingText, clearAddressesPayload(static_cast<quint8>(host().link().RelayAddress)), true);
 }
 
@@ -352,6 +364,7 @@ void OneWirePage::cmd1WireCommit_Click()
     const UnitLink::Turn turn = startClick([this] { cmd1WireCommit_Click(); });
     if (!turn)
         return;
+    m_unanswered.clear();
     clearOrCommit(kCommittingText, commitAddressesPayload(static_cast<quint8>(host().link().RelayAddress)), false);
 }
 
@@ -360,6 +373,7 @@ void OneWirePage::cmdResetMinMax_Click()
     const UnitLink::Turn turn = startClick([this] { cmdResetMinMax_Click(); });
     if (!turn)
         return;
+    m_unanswered.clear();
     lock();
     BusyCursor::set();
     const Outcome outcome =
@@ -369,6 +383,6 @@ void OneWirePage::cmdResetMinMax_Click()
     enableAfterTransfer();
     host().setAllTabsEnabled(true);
     txt1WName[0]->setFocus();
-    host().setMemoryStatus(outcome.completed() ? kResetCompleteText : kResetFailedText);
+    sayDone(outcome.completed() ? kResetCompleteText : kResetFailedText);
     BusyCursor::restore();
 }

@@ -61,9 +61,12 @@ private:
     void clearOrCommit(const QString &progress, const QByteArray &payload, bool thenLiveRead);
 
     Outcome run(const Plan &plan, const ReplyHandler &onReply);
+    void sayDone(const QString &text);
 
     bool m_namesReadFlag = false;
     bool m_liveFailed = false;
+    // What the status line said when a command of the running click got no reply.
+    QString m_unanswered;
     // The names in the boxes are the unit's: all eight blocks came in since
     // the boxes were last emptied. Only then may the names be written.
     bool m_namesComplete = false;

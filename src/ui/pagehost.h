@@ -41,6 +41,7 @@ public:
 
     // The Memory Read/Write Status line.
     virtual void setMemoryStatus(const QString &text) = 0;
+    virtual QString memoryStatus() const = 0;
     // Enables the labels whose own container has this name.
     virtual void EnableLabels(const QString &containerName) = 0;
 
