@@ -10,7 +10,9 @@
 #include "ui/transaction.h"
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using Fault = SimulatedUnit::Fault;
 using FaultKind = SimulatedUnit::FaultKind;
@@ -31,6 +33,8 @@ class TestTransaction : public QObject
 private slots:
     void outcomes_data();
     void outcomes();
+    void startedWhileAnotherCommandWaits();
+    void clicksWaitInLineInOrder();
 };
 
 void TestTransaction::outcomes_data()
@@ -122,6 +126,73 @@ void TestTransaction::outcomes()
         QCOMPARE(progress.value(i), QStringLiteral("step %1").arg(i));
     QCOMPARE(progress.isEmpty() ? QString() : progress.last(), lastLine);
     QCOMPARE(data.size(), handled);
+}
+
+void TestTransaction::startedWhileAnotherCommandWaits()
+{
+    Watchdog dog(10000, "the runner waited inside another command");
+    auto sim = makeSimulatedUnit();
+    QVERIFY(sim->listen());
+    RecordingPrompts prompts;
+    UnitLink link(&prompts);
+    link.connectToUnit(QStringLiteral("127.0.0.1"), QString::number(sim->port()));
+    QTRY_VERIFY(link.isConnected());
+    sim->addFault({FaultKind::Late, 1, 2, 300});
+    std::optional<Outcome> inner;
+    int locks = 0;
+    int unlocks = 0;
+    QTimer::singleShot(50, &link, [&] {
+        inner = runTransaction(link, {}, planOf({Command{QStringLiteral("inner"), memory::readMemoryPayload(251, 0x20, 1), 1}}),
+                               {}, {[&] { ++locks; }, [&](const Outcome &) { ++unlocks; }});
+    });
+    QByteArray p = memory::readMemoryPayload(251, 0x30, 1);
+    QVERIFY(link.SendCommand(p).accepted());
+    QVERIFY(inner.has_value());
+    QCOMPARE(*inner, (Outcome{Outcome::NotStarted, -1}));
+    QCOMPARE(locks, 0);
+    QCOMPARE(unlocks, 0);
+    QTest::qWait(50);
+    QCOMPARE(sim->received().size(), 1);
+}
+
+void TestTransaction::clicksWaitInLineInOrder()
+{
+    Watchdog dog(10000, "a click waiting in line never ran");
+    RecordingPrompts prompts;
+    UnitLink link(&prompts);
+    QSignalSpy waiting(&link, &UnitLink::waitingChanged);
+    QStringList ran;
+    auto held = link.takeTurn();
+    QVERIFY(held);
+    // While a turn holds the link, clicks wait, and so do ticks.
+    QVERIFY(!link.takeTurnOrWait(&link, [&] { ran << QStringLiteral("first"); }));
+    {
+        QObject gone;
+        QVERIFY(!link.takeTurnOrWait(&gone, [&] { ran << QStringLiteral("closed window"); }));
+    }
+    QVERIFY(!link.takeTurnOrWait(&link, [&] {
+        // A click running from the line gets the link; one clicked meanwhile
+        // waits behind it.
+        const auto turn = link.takeTurnOrWait(&link, [] {});
+        ran << (turn ? QStringLiteral("second") : QStringLiteral("second refused"));
+        const bool waited = !link.takeTurnOrWait(&link, [&] { ran << QStringLiteral("fourth"); });
+        QVERIFY(waited);
+    }));
+    QVERIFY(!link.takeTurnOrWait(&link, [&] { ran << QStringLiteral("third"); }));
+    QVERIFY(!link.takeTurn());
+    QVERIFY(link.hasWaiting());
+    QCOMPARE(waiting.size(), 1);
+    QCOMPARE(waiting.first().first().toBool(), true);
+    QTest::qWait(20);
+    QVERIFY(ran.isEmpty());
+    held.end();
+    // Free, but not for a tick or click that comes before the line has run.
+    QVERIFY(!link.takeTurn());
+    QTRY_COMPARE(ran, (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third"),
+                                   QStringLiteral("fourth")}));
+    QVERIFY(!link.hasWaiting());
+    QCOMPARE(waiting.last().first().toBool(), false);
+    QVERIFY(link.takeTurn());
 }
 
 QTEST_MAIN(TestTransaction)

@@ -35,6 +35,13 @@ private slots:
     void faultsThatEndWell();
     void fourBadReplies();
     void denial();
+    void denialQueuedBehindStaleFrame_data();
+    void denialQueuedBehindStaleFrame();
+    void memoryReplyLengths_data();
+    void memoryReplyLengths();
+    void owedSendsSettled_data();
+    void owedSendsSettled();
+    void queuedReplyShownOnce();
     void serialNumberRule_data();
     void serialNumberRule();
     void unitIdRule_data();
@@ -195,6 +202,112 @@ void TestTransport::denial()
     QCOMPARE(link->commandOK(), 1);
     QCOMPARE(last.data(2, 4).value_or(QByteArray()), hex("16 00 01 02"));
     QVERIFY(prompts->shown.isEmpty());
+}
+
+void TestTransport::denialQueuedBehindStaleFrame_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    // The denial of a two-byte command begins with the command's own head.
+    QTest::newRow("two-byte command") << hex("FB 41");
+    QTest::newRow("memory read") << readMemoryPayload(251, 0x20, 1);
+}
+
+void TestTransport::denialQueuedBehindStaleFrame()
+{
+    // A frame that answers nothing, then in the same segment the denial.
+    QFETCH(QByteArray, payload);
+    const quint8 code = quint8(payload.at(1));
+    sim->setHandler(code, [code](SimulatedUnit &unit, Proc, const QByteArray &) {
+        unit.sendRaw(hex("10 02 FB 31 00 2C 10 03") + SimulatedUnit::denialFrame(0xFB, code));
+        return SimulatedUnit::Reply::silence();
+    });
+    QSignalSpy repeated(link.get(), &UnitLink::repeated);
+    QByteArray p = payload;
+    last = link->SendCommand(p);
+    QCOMPARE(int(last.result), int(Reply::Result::Denied));
+    QCOMPARE(link->commandOK(), 0);
+    QCOMPARE(prompts->texts(), QStringList{QStringLiteral("Denied due to privilege settings")});
+    // Taken as it came, not sent again.
+    QCOMPARE(repeated.size(), 0);
+    QTest::qWait(50);
+    QCOMPARE(sim->received().size(), 1);
+}
+
+void TestTransport::memoryReplyLengths_data()
+{
+    // The memory commands tell how long their reply is; a frame that ends in
+    // 10 10 03 is whole only at that length.
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<bool>("undoubledChecksum");
+    QTest::addColumn<QByteArray>("collapsed");
+    // FB 11 00 40 02 A5 10 sums to 0x03: data 10 and checksum 03 go out as
+    // 10 10 03 before the real end.
+    QTest::newRow("read whose data ends 10 and whose checksum is 03")
+        << readMemoryPayload(251, 0x40, 2) << false << hex("10 02 FB 11 00 40 02 A5 10 03 10 03");
+    // FB 12 00 40 01 C2 sums to 0x10, sent single by this unit.
+    QTest::newRow("write echo with an undoubled 10 checksum")
+        << memory::writeMemoryPayload(251, 0x40, hex("C2")) << true << hex("10 02 FB 12 00 40 01 C2 10 10 03");
+}
+
+void TestTransport::memoryReplyLengths()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(bool, undoubledChecksum);
+    QFETCH(QByteArray, collapsed);
+    sim->memory(Proc::Display).replace(0x40, 2, hex("A5 10"));
+    if (undoubledChecksum)
+        sim->addFault({FaultKind::UndoubledChecksum});
+    QSignalSpy timedOut(link.get(), &UnitLink::timedOut);
+    QByteArray p = payload;
+    last = link->SendCommand(p);
+    QVERIFY(last.accepted());
+    QCOMPARE(last.collapsed, collapsed);
+    QCOMPARE(timedOut.size(), 0);
+    QCOMPARE(sim->received().size(), 1);
+}
+
+void TestTransport::owedSendsSettled_data()
+{
+    QTest::addColumn<bool>("lateAfterTimeOut");
+    QTest::newRow("reply taken by its command") << false;
+    QTest::newRow("reply that came after its time-out, while idle") << true;
+}
+
+void TestTransport::owedSendsSettled()
+{
+    // A send whose reply has come is owed nothing more: the next identical
+    // command goes out at once instead of waiting out the time-out.
+    QFETCH(bool, lateAfterTimeOut);
+    timeoutText = QStringLiteral("2");
+    QSignalSpy shown(link.get(), &UnitLink::replyShown);
+    QVERIFY(shown.isValid());
+    if (lateAfterTimeOut) {
+        // Owed for one more second after the time-out; it comes after 0.3.
+        timeoutText = QStringLiteral("1");
+        Fault late{FaultKind::Late};
+        late.pauseMs = 1300;
+        sim->addFault(late);
+        QVERIFY(runRead().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 1, 3000);
+    } else {
+        QCOMPARE(runRead(), sim->memory(Proc::Display).mid(0x20, 16));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(runRead(), sim->memory(Proc::Display).mid(0x20, 16));
+    QVERIFY2(clock.elapsed() < 500, "the second read waited for a reply already come");
+}
+
+void TestTransport::queuedReplyShownOnce()
+{
+    // The reply taken from behind a stale frame is shown once, and leaves
+    // nothing behind to settle a later send.
+    sim->addFault({FaultKind::StaleBefore});
+    QSignalSpy shown(link.get(), &UnitLink::replyShown);
+    QCOMPARE(runRead(), sim->memory(Proc::Display).mid(0x20, 16));
+    QTest::qWait(100);
+    QCOMPARE(shown.size(), 2);
+    QVERIFY(shown.at(1).first().toByteArray().startsWith(hex("10 02 FB 11 00 20 10")));
 }
 
 void TestTransport::serialNumberRule_data()
