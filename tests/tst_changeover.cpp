@@ -91,6 +91,11 @@ private slots:
     void leavingEndsPolling_data();
     void leavingEndsPolling();
     void clickDuringTickWaitsForIt();
+    void clicksDuringTickRunInOrder();
+    void resetEthernetDuringTickPause();
+    void liveSavesWaitForLiveValues_data();
+    void liveSavesWaitForLiveValues();
+    void leavingUnticksLiveInlet();
     void failedReadCanBeRepeated();
     void notConnected_data();
     void notConnected();
@@ -640,17 +645,19 @@ void TestChangeover::timeOutShowsNothingStale()
 void TestChangeover::leavingEndsPolling_data()
 {
     QTest::addColumn<bool>("disconnect");
-    QTest::addColumn<bool>("duringTick");
-    QTest::newRow("tab change between ticks") << false << false;
-    QTest::newRow("tab change during a tick") << false << true;
-    QTest::newRow("disconnect between ticks") << true << false;
-    QTest::newRow("disconnect during a tick") << true << true;
+    QTest::addColumn<int>("when"); // 0 between ticks, 1 while the status read waits, 2 in the tick's pause
+    QTest::newRow("tab change between ticks") << false << 0;
+    QTest::newRow("tab change during a tick") << false << 1;
+    QTest::newRow("tab change in the tick's pause") << false << 2;
+    QTest::newRow("disconnect between ticks") << true << 0;
+    QTest::newRow("disconnect during a tick") << true << 1;
+    QTest::newRow("disconnect in the tick's pause") << true << 2;
 }
 
 void TestChangeover::leavingEndsPolling()
 {
     QFETCH(bool, disconnect);
-    QFETCH(bool, duringTick);
+    QFETCH(int, when);
     openPage();
     read();
     waitForLiveValues();
@@ -662,17 +669,20 @@ void TestChangeover::leavingEndsPolling()
     };
     bool left = false;
     QMetaObject::Connection watch;
-    if (duringTick) {
-        // The status reply comes late; the user leaves while the tick waits.
-        watch = connect(sim.get(), &SimulatedUnit::requestReceived, this, [this, leave, &left](const QByteArray &p) {
+    if (when > 0) {
+        // The user leaves while the tick waits for a late status reply, or
+        // in the pause after it.
+        watch = connect(sim.get(), &SimulatedUnit::requestReceived, this, [this, leave, when, &left](const QByteArray &p) {
             if (code(p) != 0x31 || left)
                 return;
             left = true;
             sim->clearReceived();
-            Fault late{FaultKind::Late};
-            late.pauseMs = 300;
-            sim->addFault(late);
-            QTimer::singleShot(50, window.get(), leave);
+            if (when == 1) {
+                Fault late{FaultKind::Late};
+                late.pauseMs = 300;
+                sim->addFault(late);
+            }
+            QTimer::singleShot(when == 1 ? 50 : 200, window.get(), leave);
         });
         QTRY_VERIFY_WITH_TIMEOUT(left, 5000);
     } else {
@@ -718,6 +728,103 @@ void TestChangeover::clickDuringTickWaitsForIt()
     QCOMPARE(codes().mid(0, 2), (QList<quint8>{0x3A, 0x11}));
     QCOMPARE(live().liveWrites, 1);
     QVERIFY(page()->pollTimer()->isActive());
+}
+
+void TestChangeover::clicksDuringTickRunInOrder()
+{
+    openPage();
+    read();
+    waitForLiveValues();
+    // Two saves land while a tick waits for its status reply: both wait,
+    // visibly, and run in the order clicked.
+    bool clicked = false;
+    bool pendingShown = false;
+    const auto watch = connect(sim.get(), &SimulatedUnit::requestReceived, this, [&](const QByteArray &p) {
+        if (code(p) != 0x31 || clicked)
+            return;
+        clicked = true;
+        sim->clearReceived();
+        sim->addFault({FaultKind::Late, 1, 2, 300});
+        QTimer::singleShot(50, window.get(), [&] {
+            page()->cmdSaveStartup_Click(0);
+            page()->cmdSaveCurrent_Click(0);
+            pendingShown = codes().isEmpty() && BusyCursor::isSet() && !window->tabs()->isEnabled();
+        });
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(clicked, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(status(), changeover::kReadCompleteText, 8000);
+    QObject::disconnect(watch);
+    QVERIFY(pendingShown);
+    // The startup write, the live write, the read that follows it; the tick
+    // sent nothing more.
+    QCOMPARE(codes().mid(0, 3), (QList<quint8>{0x12, 0x3A, 0x11}));
+    QCOMPARE(live().liveWrites, 1);
+    QVERIFY(window->tabs()->isEnabled());
+}
+
+void TestChangeover::resetEthernetDuringTickPause()
+{
+    openPage();
+    read();
+    waitForLiveValues();
+    bool clicked = false;
+    const auto watch = connect(sim.get(), &SimulatedUnit::requestReceived, this, [&](const QByteArray &p) {
+        if (code(p) != 0x31 || clicked)
+            return;
+        clicked = true;
+        sim->clearReceived();
+        QTimer::singleShot(200, window.get(), [this] { click(QStringLiteral("cmdResetEthernet")); });
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(clicked, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(codes().contains(0x1F), 3000);
+    QObject::disconnect(watch);
+    // It went first, in place of the rest of the tick.
+    QCOMPARE(codes().first(), quint8(0x1F));
+    QVERIFY(window->disconnectTimer()->isActive());
+}
+
+void TestChangeover::liveSavesWaitForLiveValues_data()
+{
+    QTest::addColumn<int>("trouble"); // 0 denied, 1 no reply, 2 reply of the wrong length
+    QTest::newRow("live read denied") << 0;
+    QTest::newRow("live read unanswered") << 1;
+    QTest::newRow("live reply of the wrong length") << 2;
+}
+
+void TestChangeover::liveSavesWaitForLiveValues()
+{
+    QFETCH(int, trouble);
+    type(QStringLiteral("txtTimeout"), QStringLiteral("0.3"));
+    openPage();
+    if (trouble == 2)
+        live().supported = false;
+    else
+        connect(sim.get(), &SimulatedUnit::requestReceived, this, [this, trouble](const QByteArray &p) {
+            if (code(p) == 0x39)
+                sim->addFault({trouble == 0 ? FaultKind::Deny : FaultKind::Silence});
+        });
+    read();
+    // Ticks come and go; the live boxes never get the unit's values, so
+    // Save as Live never opens.
+    QTRY_VERIFY_WITH_TIMEOUT(codes().count(0x39) >= (trouble == 0 ? 1 : 2), 5000);
+    QTest::qWait(200);
+    QVERIFY(!page()->LiveValuesShown());
+    QVERIFY(!enabled("cmdSaveCurrent_0") && !enabled("cmdSaveCurrent_1"));
+    QVERIFY(enabled("cmdSaveStartup_0"));
+    if (trouble == 1)
+        QCOMPARE(status(), changeover::kLiveDataText + kNoReplyText);
+}
+
+void TestChangeover::leavingUnticksLiveInlet()
+{
+    openPage();
+    read();
+    waitForLiveValues();
+    QVERIFY(ticked("optInLive_3"));
+    window->tabs()->setCurrentIndex(0);
+    window->tabs()->setCurrentIndex(kChangeoverTab);
+    for (int k = 1; k <= 5; ++k)
+        QVERIFY(!ticked(QStringLiteral("optInLive_%1").arg(k)));
 }
 
 void TestChangeover::failedReadCanBeRepeated()
