@@ -127,6 +127,7 @@ private slots:
     void traceFollowsUnit();
     void clickDuringStatusRead_data();
     void clickDuringStatusRead();
+    void transfersDuringStatusReadRunInOrder();
     void clickDuringOpening();
 
     void goTo_data();
@@ -728,12 +729,18 @@ void TestMacroTransfer::clickDuringStatusRead()
     // The next status reply is late; the button is clicked while it waits.
     sim->clearReceived();
     bool clicked = false;
+    bool pending = false;
     connect(sim.get(), &SimulatedUnit::requestReceived, this, [&](const QByteArray &p) {
         if (clicked || quint8(p.at(1)) != StatusRecord::kReadStatus)
             return;
         clicked = true;
         sim->addFault({FaultKind::Late, 1, 2, 200});
-        QTimer::singleShot(20, this, [this, button] { click(button); });
+        QTimer::singleShot(20, this, [this, button, code, &pending] {
+            click(button);
+            // It waits visibly: the window locked, so nothing can be edited
+            // meanwhile, and the busy cursor on.
+            pending = sent(code).isEmpty() && !editor->isEnabled() && BusyCursor::isSet();
+        });
     });
     QTRY_VERIFY(clicked);
     // It runs once the status read is over, and goes through.
@@ -746,6 +753,38 @@ void TestMacroTransfer::clickDuringStatusRead()
     else
         QCOMPARE(sim->area<StatusArea>().status.macroLine, quint8(0x10));
     QCOMPARE(sent(code).size(), code == kGoto ? 1 : 14);
+    QVERIFY(pending);
+    QVERIFY(editor->isEnabled());
+}
+
+void TestMacroTransfer::transfersDuringStatusReadRunInOrder()
+{
+    connectHost();
+    open();
+    sim->clearReceived();
+    bool clicked = false;
+    connect(sim.get(), &SimulatedUnit::requestReceived, this, [&](const QByteArray &p) {
+        if (clicked || quint8(p.at(1)) != StatusRecord::kReadStatus)
+            return;
+        clicked = true;
+        sim->addFault({FaultKind::Late, 1, 2, 200});
+        // DOWNLOAD and then UPLOAD land while the status read waits.
+        QTimer::singleShot(20, this, [this] {
+            editor->cmdDownload_Click();
+            editor->cmdupload_Click();
+        });
+    });
+    QTRY_VERIFY(clicked);
+    QTRY_VERIFY_WITH_TIMEOUT(sent(kWriteMemory).size() == 14, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->isBusy(), 5000);
+    // All fourteen reads went before the first write.
+    QList<quint8> transfers;
+    for (const auto &f : sim->received())
+        if (quint8(f.payload.at(1)) == kReadMemory || quint8(f.payload.at(1)) == kWriteMemory)
+            transfers.append(quint8(f.payload.at(1)));
+    QCOMPARE(transfers.mid(0, 14), QList<quint8>(14, kReadMemory));
+    QCOMPARE(transfers.mid(14), QList<quint8>(14, kWriteMemory));
+    QCOMPARE(status(), QStringLiteral("Upload completed."));
 }
 
 void TestMacroTransfer::clickDuringOpening()

@@ -131,13 +131,8 @@ frmMainForm::frmMainForm(Prompts &prompts, QWidget *parent)
     });
     // A click that waits for the link shows as pending: busy cursor, pages
     // locked (their own enabled states are kept for afterwards).
-    connect(m_link, &UnitLink::waitingChanged, this, [this](bool waiting) {
-        m_tabs->setEnabled(!waiting);
-        if (waiting)
-            BusyCursor::set();
-        else
-            BusyCursor::restore();
-    });
+    connect(m_link, &UnitLink::waitingChanged, this,
+            [this](bool waiting) { BusyCursor::showWaiting(m_tabs, waiting); });
 
     // Start-up: closed, every tab disabled, the hidden tabs hidden.
     m_link->close();

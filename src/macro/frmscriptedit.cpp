@@ -5,6 +5,7 @@
 #include "macro/macroeditorhost.h"
 #include "macro/macrofile.h"
 #include "macro/unitpicture.h"
+#include "ui/busycursor.h"
 #include "ui/colours.h"
 #include "ui/focusleave.h"
 
@@ -164,7 +165,8 @@ void frmScriptEdit::wire()
     connect(m_timTrace, &QTimer::timeout, this, &frmScriptEdit::timTrace_Timer);
     connect(m_timUDColour, &QTimer::timeout, this, &frmScriptEdit::timUDColour_Timer);
     // While a click waits for the link the window takes no more input.
-    connect(&m_host.link(), &UnitLink::waitingChanged, this, [this](bool waiting) { setEnabled(!waiting); });
+    connect(&m_host.link(), &UnitLink::waitingChanged, this,
+            [this](bool waiting) { BusyCursor::showWaiting(this, waiting); });
 }
 
 void frmScriptEdit::placeOnScreen()

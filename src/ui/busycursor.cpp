@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QWidget>
 
 namespace BusyCursor {
 
@@ -20,6 +21,15 @@ void restore()
 bool isSet()
 {
     return QGuiApplication::overrideCursor() != nullptr;
+}
+
+void showWaiting(QWidget *lockable, bool waiting)
+{
+    lockable->setEnabled(!waiting);
+    if (waiting)
+        set();
+    else
+        restore();
 }
 
 } // namespace BusyCursor
