@@ -102,14 +102,25 @@ void MacroTriggersPage::clearFields()
         txtMTAddress_Change(k);
         chkMacro[i]->setChecked(false);
     }
+    // Writing the blanked boxes would erase every trigger in the unit.
+    armWrite(false);
+    m_macroTriggersRead = false;
+    m_macroTriggersImported = false;
+    fraMacroTrigger->setEnabled(false);
 }
 
 void MacroTriggersPage::onDisconnect()
 {
     m_macroTriggersRead = false;
-    for (QWidget *w : std::initializer_list<QWidget *>{cmdReadMacroTriggers, cmdWriteMacroTriggers, cmdEditMacro,
-                                                       fraMacroTrigger})
+    armWrite(false);
+    for (QWidget *w : std::initializer_list<QWidget *>{cmdReadMacroTriggers, cmdEditMacro, fraMacroTrigger})
         w->setEnabled(false);
+}
+
+void MacroTriggersPage::armWrite(bool armed)
+{
+    m_writeArmed = armed;
+    cmdWriteMacroTriggers->setEnabled(armed);
 }
 
 void MacroTriggersPage::networkReadCompleted()
@@ -222,7 +233,7 @@ bool MacroTriggersPage::showTriggerRecord(int k, const QByteArray &record)
 void MacroTriggersPage::triggersReadElsewhere()
 {
     if (host().LoggedIn())
-        cmdWriteMacroTriggers->setEnabled(true);
+        armWrite(true);
 }
 
 // ---- Edit Macro -----------------------------------------------------------------
@@ -238,7 +249,7 @@ void MacroTriggersPage::editorClosed()
         for (int k = 0; k < kTriggerCount; ++k)
             txtMTAddress_LostFocus(k);
         host().prompts().message(kImportedText, kImportedTitle);
-        cmdWriteMacroTriggers->setEnabled(true);
+        armWrite(true);
     }
     m_macroTriggersImported = false;
 }
@@ -262,7 +273,7 @@ void MacroTriggersPage::cmdReadMacroTriggers_Click()
 
 void MacroTriggersPage::lockForRead()
 {
-    for (QPushButton *b : {cmdEditMacro, cmdReadMacroTriggers, cmdWriteMacroTriggers})
+    for (QPushButton *b : {cmdEditMacro, cmdReadMacroTriggers})
         b->setEnabled(false);
     host().setResetEthernetEnabled(false);
     host().setHelpEnabled(false);
@@ -278,7 +289,7 @@ void MacroTriggersPage::finishRead(bool completed)
         if (host().LoggedIn()) {
             fraMacroTrigger->setEnabled(true);
             enableEditMacro();
-            cmdWriteMacroTriggers->setEnabled(true);
+            armWrite(true);
             host().setResetEthernetEnabled(true);
             txtMTName[0]->setFocus();
             m_macroTriggersRead = true;
@@ -292,6 +303,9 @@ void MacroTriggersPage::finishRead(bool completed)
 
 void MacroTriggersPage::cmdWriteMacroTriggers_Click()
 {
+    // A click that waited in line while the boxes were blanked writes nothing.
+    if (!m_writeArmed)
+        return;
     // Every record is built before anything is sent.
     QList<QByteArray> records;
     for (int k = 0; k < kTriggerCount; ++k)
@@ -326,7 +340,7 @@ void MacroTriggersPage::finishWrite(bool completed)
     fraMacroTrigger->setEnabled(true);
     enableEditMacro();
     cmdReadMacroTriggers->setEnabled(true);
-    cmdWriteMacroTriggers->setEnabled(true);
+    cmdWriteMacroTriggers->setEnabled(m_writeArmed);
     host().setResetEthernetEnabled(true);
     host().setHelpEnabled(true);
     host().setAllTabsEnabled(true);
