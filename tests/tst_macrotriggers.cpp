@@ -97,6 +97,8 @@ private slots:
     void blankedPageIsNotWritten_data();
     void blankedPageIsNotWritten();
     void importWipedByDisconnect();
+    void typedAddressOutOfRangeNotWritten_data();
+    void typedAddressOutOfRangeNotWritten();
 
 private:
     template <typename T> T *w(const QString &name) const { return control<T>(window.get(), name); }
@@ -788,6 +790,66 @@ void TestMacroTriggers::importWipedByDisconnect()
     QVERIFY(!page()->MacroTriggersImported());
     QVERIFY(w<QPushButton>("cmdWriteMacroTriggers")->testAttribute(Qt::WA_ForceDisabled));
     QCOMPARE(page()->trigger(0), (MacroTriggerFields{}));
+}
+
+void TestMacroTriggers::typedAddressOutOfRangeNotWritten_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("7f") << "7f";
+    QTest::newRow("FF") << "FF";
+    QTest::newRow("0F") << "0F";
+}
+
+void TestMacroTriggers::typedAddressOutOfRangeNotWritten()
+{
+    // An erased unit: every address reads FF. The user types an address the
+    // check would refuse, and the tab change takes the focus from the box
+    // without the check: the write refuses it, and sends nothing.
+    QFETCH(QString, typed);
+    connectAndOpen();
+    readTriggers();
+    const QByteArray before = sim->memory(Processor::Display);
+    type(address(2), typed);
+    window->tabs()->setCurrentIndex(int(Tab::NetworkSettings));
+    window->tabs()->setCurrentIndex(int(Tab::MacroTriggers));
+    QVERIFY(prompts->shown.isEmpty());
+    sim->clearReceived();
+    window->setMemoryStatus(QString());
+    click(QStringLiteral("cmdWriteMacroTriggers"));
+
+    QVERIFY(writes().isEmpty());
+    QCOMPARE(sim->memory(Processor::Display), before);
+    QCOMPARE(status(), QString());
+    QCOMPARE(prompts->texts(), QStringList{refusedAddressText(2, typed)});
+    QVERIFY(prompts->texts().first().contains(QStringLiteral("Macro 3")));
+    QCOMPARE(prompts->shown.first().title, QStringLiteral("Invalid Address."));
+    QCOMPARE(prompts->beeps, 1);
+    // Nothing the user typed is lost; the focus is where it must be put right.
+    QCOMPARE(address(2)->text(), typed);
+    QCOMPARE(QApplication::focusWidget(), address(2));
+    QVERIFY(enabled("cmdWriteMacroTriggers"));
+
+    // Put right, the row goes out and the erased rows go back unchanged.
+    prompts->clear();
+    type(address(2), QStringLiteral("7E"));
+    click(QStringLiteral("cmdWriteMacroTriggers"));
+    QCOMPARE(status(), QStringLiteral("Writing Macro Data complete"));
+    QCOMPARE(writes().size(), 8);
+    QByteArray expected = before;
+    expected[recordAddress(2) + 15] = char(0x7E);
+    QCOMPARE(sim->memory(Processor::Display), expected);
+    QVERIFY(prompts->shown.isEmpty());
+
+    // A value typed over is the unit's again once a read shows it, even when
+    // the read (the macro editor's does not blank first) leaves the text as
+    // it was.
+    type(address(2), QStringLiteral("FF"));
+    window->tabs()->setCurrentIndex(int(Tab::NetworkSettings));
+    QVERIFY(page()->showTriggerRecord(2, QByteArray(16, char(0xFF))));
+    window->tabs()->setCurrentIndex(int(Tab::MacroTriggers));
+    click(QStringLiteral("cmdWriteMacroTriggers"));
+    QVERIFY(prompts->shown.isEmpty());
+    QCOMPARE(sim->memory(Processor::Display), before);
 }
 
 QTEST_MAIN(TestMacroTriggers)

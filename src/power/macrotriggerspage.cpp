@@ -152,6 +152,7 @@ void MacroTriggersPage::setAddressColour(int index, const QColor &colour)
 void MacroTriggersPage::txtMTAddress_Change(int index)
 {
     setAddressColour(index, StateColour::Red);
+    m_addressFromUnit.at(static_cast<size_t>(index)) = m_showingRecord;
 }
 
 void MacroTriggersPage::txtMTAddress_LostFocus(int index)
@@ -215,7 +216,11 @@ void MacroTriggersPage::showRow(int k, const ShownTrigger &shown)
     txtMTName.at(i)->setText(shown.fields.name);
     chkMacro[i]->setChecked(shown.fields.enabled);
     txtMTPage[i]->setText(shown.fields.page);
+    m_showingRecord = true;
     txtMTAddress[i]->setText(shown.fields.address);
+    m_showingRecord = false;
+    // The box may have held this text already.
+    m_addressFromUnit[i] = true;
     if (shown.enableBoxEnabled)
         setAddressColour(k, StateColour::Black);
     chkMacro[i]->setEnabled(shown.enableBoxEnabled);
@@ -301,11 +306,38 @@ void MacroTriggersPage::finishRead(bool completed)
     host().EnableLabels(kFrame);
 }
 
+int MacroTriggersPage::rowWithAddressRefused() const
+{
+    for (int k = 0; k < kTriggerCount; ++k) {
+        const auto i = static_cast<size_t>(k);
+        if (!m_addressFromUnit[i]
+            && judgeAddress(recordFromFields(trigger(k)).address) == AddressVerdict::OutOfRange)
+            return k;
+    }
+    return -1;
+}
+
+// The box keeps what the user gave, so it can be put right.
+void MacroTriggersPage::refuseWrite(int k)
+{
+    QLineEdit *box = txtMTAddress[static_cast<size_t>(k)];
+    host().prompts().beep();
+    host().prompts().message(refusedAddressText(k, box->text()), kInvalidAddressTitle);
+    box->setFocus(Qt::OtherFocusReason);
+    SelectAllText(box);
+}
+
 void MacroTriggersPage::cmdWriteMacroTriggers_Click()
 {
     // A click that waited in line while the boxes were blanked writes nothing.
     if (!m_writeArmed)
         return;
+    // An address the unit did not give is sent only inside the range its
+    // check allows, however the box was left.
+    if (const int refused = rowWithAddressRefused(); refused >= 0) {
+        refuseWrite(refused);
+        return;
+    }
     // Every record is built before anything is sent.
     QList<QByteArray> records;
     for (int k = 0; k < kTriggerCount; ++k)

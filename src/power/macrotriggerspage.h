@@ -88,6 +88,9 @@ private:
     void enableEditMacro();
     // Offers or withdraws the write of what the boxes hold.
     void armWrite(bool armed);
+    // The first row whose address the write must refuse, or -1.
+    int rowWithAddressRefused() const;
+    void refuseWrite(int k);
 
     void lockForRead();
     void finishRead(bool completed);
@@ -101,6 +104,10 @@ private:
     // this page or the macro editor) or imported from a macro file, or edits
     // of them.
     bool m_writeArmed = false;
+    // Per row: the address box still shows what a read from the unit put
+    // there. Only such a value may go back outside the range a user may give.
+    std::array<bool, kTriggerCount> m_addressFromUnit{};
+    bool m_showingRecord = false;
 
     QGroupBox *fraMacroTrigger = nullptr;
     std::array<QLabel *, 5> lblMacro{};
