@@ -100,6 +100,8 @@ private slots:
     void disconnectDuringTransaction();
     void readWithoutWritePermission();
     void tabGatingAndDisconnect();
+    void blankedPageIsNotWritten_data();
+    void blankedPageIsNotWritten();
     void typingLimitAndNamesApi();
 
 private:
@@ -622,6 +624,75 @@ void TestChannelNames::tabGatingAndDisconnect()
     for (const char *c : {"cmdReadChannelNames", "cmdWriteChannelNames", "fraInletNames", "fraOutletNames",
                           "lblMain", "lblOut_4"})
         QVERIFY2(!enabled(c), c);
+}
+
+void TestChannelNames::blankedPageIsNotWritten_data()
+{
+    QTest::addColumn<QString>("blankedBy");
+    QTest::newRow("a second network read") << "network read";
+    QTest::newRow("a read of the names that fails") << "failed read";
+}
+
+void TestChannelNames::blankedPageIsNotWritten()
+{
+    // Names read and offered for writing, then blanked: the blank boxes are
+    // not written until the names have been read again.
+    QFETCH(QString, blankedBy);
+    for (int b = 0; b < kBlockCount; ++b)
+        putBlock(b, QByteArray("NAME    LINE TWO"));
+    connectAndOpen();
+    readNames();
+    QVERIFY(enabled("cmdWriteChannelNames"));
+    if (blankedBy == QLatin1String("network read")) {
+        window->tabs()->setCurrentIndex(int(Tab::NetworkSettings));
+        click(QStringLiteral("cmdReadNetworkSettings"));
+        QCOMPARE(status(), QStringLiteral("Reading memory complete."));
+        QCOMPARE(text("txtMainUpper"), QString());
+    } else {
+        prompts->clear();
+        const QMetaObject::Connection deny =
+            connect(sim.get(), &SimulatedUnit::requestReceived, this, [this](const QByteArray &p) {
+                if (isCommand(p, memory::kReadMemory, 0x0070))
+                    sim->addFault({FaultKind::Deny});
+            });
+        readNames();
+        disconnect(deny);
+        QCOMPARE(prompts->texts(), QStringList{"Denied due to privilege settings"});
+        QCOMPARE(status(), QStringLiteral("Reading inlet name(s)"));
+        QCOMPARE(text("txtMainUpper"), QStringLiteral("NAME"));
+        QCOMPARE(text("txtOutUpper_0"), QString());
+    }
+
+    // Back on the page, its write sends nothing.
+    window->tabs()->setCurrentIndex(int(Tab::NetworkSettings));
+    window->tabs()->setCurrentIndex(int(Tab::ChannelNames));
+    const QByteArray before = sim->memory(Processor::Display);
+    sim->clearReceived();
+    window->setMemoryStatus(QString());
+    click(QStringLiteral("cmdWriteChannelNames"));
+    QVERIFY(writes().isEmpty());
+    // Nor does a write click that waited in line and runs its handler itself.
+    page()->cmdWriteChannelNames_Click();
+    QVERIFY(writes().isEmpty());
+    QCOMPARE(sim->memory(Processor::Display), before);
+    QCOMPARE(status(), QString());
+    QVERIFY(!enabled("cmdWriteChannelNames"));
+    QVERIFY(enabled("cmdReadChannelNames"));
+    for (const QString &f : kFrames)
+        QVERIFY2(!enabled(f), qPrintable(f));
+    QVERIFY(!page()->ChannelNamesRead());
+
+    // Read again, the names may be written again.
+    readNames();
+    QCOMPARE(text("txtOutUpper_13"), QStringLiteral("NAME"));
+    QVERIFY(page()->ChannelNamesRead());
+    for (const char *c : {"cmdWriteChannelNames", "fraInletNames", "fraOutletNames"})
+        QVERIFY2(enabled(c), c);
+    type(QStringLiteral("txtOutUpper_13"), QStringLiteral("LAST"));
+    click(QStringLiteral("cmdWriteChannelNames"));
+    QCOMPARE(status(), QStringLiteral("Writing names complete"));
+    QCOMPARE(blockInUnit(outlet(14)), QByteArray("LAST    LINE TWO"));
+    QCOMPARE(blockInUnit(kMainBlock), QByteArray("NAME    LINE TWO"));
 }
 
 void TestChannelNames::typingLimitAndNamesApi()

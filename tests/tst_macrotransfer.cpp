@@ -34,6 +34,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 using macro::MacroMemory;
 using Fault = SimulatedUnit::Fault;
@@ -937,15 +938,22 @@ void TestMacroTransfer::readsLandInMainWindow_data()
 {
     QTest::addColumn<int>("failTrigger"); // the record whose read is denied, from 1; 0 none
     QTest::addColumn<int>("failName");    // the same for the name blocks
-    QTest::newRow("both complete") << 0 << 0;
-    QTest::newRow("trigger 4 denied") << 4 << 0;
-    QTest::newRow("outlet 2 name denied") << 0 << 4;
+    // The pages read and offered for writing before a second network read
+    // blanked them.
+    QTest::addColumn<bool>("readBefore");
+    QTest::newRow("both complete") << 0 << 0 << false;
+    QTest::newRow("trigger 4 denied") << 4 << 0 << false;
+    QTest::newRow("outlet 2 name denied") << 0 << 4 << false;
+    QTest::newRow("both complete after the pages' reads") << 0 << 0 << true;
+    QTest::newRow("trigger 4 denied after the pages' reads") << 4 << 0 << true;
+    QTest::newRow("outlet 2 name denied after the pages' reads") << 0 << 4 << true;
 }
 
 void TestMacroTransfer::readsLandInMainWindow()
 {
     QFETCH(int, failTrigger);
     QFETCH(int, failName);
+    QFETCH(bool, readBefore);
     QVERIFY(openWindow());
     QByteArray &display = sim->memory(Processor::Display);
     for (int k = 0; k < 8; ++k)
@@ -969,6 +977,18 @@ void TestMacroTransfer::readsLandInMainWindow()
     auto *names = qobject_cast<ChannelNamesPage *>(window->page(Tab::ChannelNames));
     auto *triggers = qobject_cast<MacroTriggersPage *>(window->page(Tab::MacroTriggers));
     auto enabled = [this](const char *name) { return control<QWidget>(window.get(), QLatin1String(name))->isEnabled(); };
+    if (readBefore) {
+        for (const auto &[tab, button] : {std::pair{Tab::ChannelNames, "cmdReadChannelNames"},
+                                          std::pair{Tab::MacroTriggers, "cmdReadMacroTriggers"}}) {
+            window->tabs()->setCurrentIndex(int(tab));
+            QTest::mouseClick(control<QPushButton>(window.get(), QLatin1String(button)), Qt::LeftButton);
+        }
+        QVERIFY(enabled("cmdWriteChannelNames"));
+        QVERIFY(enabled("cmdWriteMacroTriggers"));
+        window->tabs()->setCurrentIndex(int(Tab::NetworkSettings));
+        QTest::mouseClick(readSettings, Qt::LeftButton);
+        QVERIFY(window->LoggedIn());
+    }
     QVERIFY(names->name(0).upper.isEmpty());
     QVERIFY(triggers->trigger(0).name.isEmpty());
     QVERIFY(!enabled("cmdWriteChannelNames"));

@@ -94,6 +94,11 @@ private slots:
     void editMacroButton();
     void editorClosedAfterImport();
     void tabGatingAndClearing();
+    void blankedPageIsNotWritten_data();
+    void blankedPageIsNotWritten();
+    void importWipedByDisconnect();
+    void typedAddressOutOfRangeNotWritten_data();
+    void typedAddressOutOfRangeNotWritten();
 
 private:
     template <typename T> T *w(const QString &name) const { return control<T>(window.get(), name); }
@@ -700,6 +705,153 @@ void TestMacroTriggers::tabGatingAndClearing()
     for (const char *c : {"cmdReadMacroTriggers", "cmdWriteMacroTriggers", "fraMacroTrigger", "lblMacro_0"})
         QVERIFY2(!enabled(c), c);
     QVERIFY(page()->framesToEnable().isEmpty());
+}
+
+void TestMacroTriggers::blankedPageIsNotWritten_data()
+{
+    QTest::addColumn<QString>("blankedBy");
+    QTest::newRow("a second network read") << "network read";
+    QTest::newRow("a read of the triggers that fails") << "failed read";
+}
+
+void TestMacroTriggers::blankedPageIsNotWritten()
+{
+    // Triggers read and offered for writing, then blanked: the blank boxes
+    // are not written until the triggers have been read again.
+    QFETCH(QString, blankedBy);
+    for (int k = 0; k < 8; ++k)
+        putRecord(k, record("Named", 0x01, 0x20));
+    connectAndOpen();
+    page()->setEditMacroAvailable(true);
+    readTriggers();
+    QVERIFY(enabled("cmdWriteMacroTriggers"));
+    if (blankedBy == QLatin1String("network read")) {
+        window->tabs()->setCurrentIndex(int(Tab::NetworkSettings));
+        click(QStringLiteral("cmdReadNetworkSettings"));
+        QCOMPARE(status(), QStringLiteral("Reading memory complete."));
+        QCOMPARE(page()->trigger(0), (MacroTriggerFields{}));
+    } else {
+        const QMetaObject::Connection deny =
+            connect(sim.get(), &SimulatedUnit::requestReceived, this, [this](const QByteArray &p) {
+                if (isCommand(p, memory::kReadMemory, 0x0220))
+                    sim->addFault({FaultKind::Deny});
+            });
+        readTriggers();
+        disconnect(deny);
+        QCOMPARE(prompts->texts(), QStringList{"Denied due to privilege settings"});
+        QCOMPARE(status(), QStringLiteral("Reading Macro Data 3 of 8"));
+        QCOMPARE(page()->trigger(2), (MacroTriggerFields{}));
+    }
+
+    // Back on the page, its write sends nothing.
+    window->tabs()->setCurrentIndex(int(Tab::NetworkSettings));
+    window->tabs()->setCurrentIndex(int(Tab::MacroTriggers));
+    const QByteArray before = sim->memory(Processor::Display);
+    sim->clearReceived();
+    window->setMemoryStatus(QString());
+    click(QStringLiteral("cmdWriteMacroTriggers"));
+    QVERIFY(writes().isEmpty());
+    // Nor does a write click that waited in line and runs its handler itself.
+    page()->cmdWriteMacroTriggers_Click();
+    QVERIFY(writes().isEmpty());
+    QCOMPARE(sim->memory(Processor::Display), before);
+    QCOMPARE(status(), QString());
+    QVERIFY(!enabled("cmdWriteMacroTriggers"));
+    QVERIFY(enabled("cmdReadMacroTriggers"));
+    QVERIFY(!enabled("fraMacroTrigger"));
+    QVERIFY(!page()->MacroTriggersRead());
+
+    // Read again, the triggers may be written again.
+    readTriggers();
+    QCOMPARE(page()->trigger(7).name, QStringLiteral("Named"));
+    QVERIFY(page()->MacroTriggersRead());
+    for (const char *c : {"cmdWriteMacroTriggers", "fraMacroTrigger", "cmdEditMacro"})
+        QVERIFY2(enabled(c), c);
+    type(box("txtMTName_7"), QStringLiteral("Last"));
+    click(QStringLiteral("cmdWriteMacroTriggers"));
+    QCOMPARE(status(), QStringLiteral("Writing Macro Data complete"));
+    QCOMPARE(recordInUnit(7), record("Last", 0x01, 0x20));
+    QCOMPARE(recordInUnit(0), record("Named", 0x01, 0x20));
+}
+
+void TestMacroTriggers::importWipedByDisconnect()
+{
+    // A macro file import changes the triggers while the editor is open, and
+    // the connection drops before the editor closes: the disconnect blanked
+    // the imported boxes, so closing the editor offers nothing to write.
+    connectAndOpen();
+    readTriggers();
+    MacroTriggerList imported;
+    imported[0] = {QStringLiteral("From file"), QStringLiteral("1"), QStringLiteral("20"), true};
+    page()->setTriggers(imported);
+    page()->setMacroTriggersImported(true);
+    click(QStringLiteral("cmdDisconnect"));
+    page()->editorClosed();
+
+    QVERIFY(prompts->shown.isEmpty());
+    QVERIFY(!page()->MacroTriggersImported());
+    QVERIFY(w<QPushButton>("cmdWriteMacroTriggers")->testAttribute(Qt::WA_ForceDisabled));
+    QCOMPARE(page()->trigger(0), (MacroTriggerFields{}));
+}
+
+void TestMacroTriggers::typedAddressOutOfRangeNotWritten_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("7f") << "7f";
+    QTest::newRow("FF") << "FF";
+    QTest::newRow("0F") << "0F";
+}
+
+void TestMacroTriggers::typedAddressOutOfRangeNotWritten()
+{
+    // An erased unit: every address reads FF. The user types an address the
+    // check would refuse, and the tab change takes the focus from the box
+    // without the check: the write refuses it, and sends nothing.
+    QFETCH(QString, typed);
+    connectAndOpen();
+    readTriggers();
+    const QByteArray before = sim->memory(Processor::Display);
+    type(address(2), typed);
+    window->tabs()->setCurrentIndex(int(Tab::NetworkSettings));
+    window->tabs()->setCurrentIndex(int(Tab::MacroTriggers));
+    QVERIFY(prompts->shown.isEmpty());
+    sim->clearReceived();
+    window->setMemoryStatus(QString());
+    click(QStringLiteral("cmdWriteMacroTriggers"));
+
+    QVERIFY(writes().isEmpty());
+    QCOMPARE(sim->memory(Processor::Display), before);
+    QCOMPARE(status(), QString());
+    QCOMPARE(prompts->texts(), QStringList{refusedAddressText(2, typed)});
+    QVERIFY(prompts->texts().first().contains(QStringLiteral("Macro 3")));
+    QCOMPARE(prompts->shown.first().title, QStringLiteral("Invalid Address."));
+    QCOMPARE(prompts->beeps, 1);
+    // Nothing the user typed is lost; the focus is where it must be put right.
+    QCOMPARE(address(2)->text(), typed);
+    QCOMPARE(QApplication::focusWidget(), address(2));
+    QVERIFY(enabled("cmdWriteMacroTriggers"));
+
+    // Put right, the row goes out and the erased rows go back unchanged.
+    prompts->clear();
+    type(address(2), QStringLiteral("7E"));
+    click(QStringLiteral("cmdWriteMacroTriggers"));
+    QCOMPARE(status(), QStringLiteral("Writing Macro Data complete"));
+    QCOMPARE(writes().size(), 8);
+    QByteArray expected = before;
+    expected[recordAddress(2) + 15] = char(0x7E);
+    QCOMPARE(sim->memory(Processor::Display), expected);
+    QVERIFY(prompts->shown.isEmpty());
+
+    // A value typed over is the unit's again once a read shows it, even when
+    // the read (the macro editor's does not blank first) leaves the text as
+    // it was.
+    type(address(2), QStringLiteral("FF"));
+    window->tabs()->setCurrentIndex(int(Tab::NetworkSettings));
+    QVERIFY(page()->showTriggerRecord(2, QByteArray(16, char(0xFF))));
+    window->tabs()->setCurrentIndex(int(Tab::MacroTriggers));
+    click(QStringLiteral("cmdWriteMacroTriggers"));
+    QVERIFY(prompts->shown.isEmpty());
+    QCOMPARE(sim->memory(Processor::Display), before);
 }
 
 QTEST_MAIN(TestMacroTriggers)

@@ -45,14 +45,25 @@ void ChannelNamesPage::clearFields()
         txtOutLower[static_cast<size_t>(i)]->clear();
         txtOutUpper[static_cast<size_t>(i)]->clear();
     }
+    // Writing the blanked boxes would erase every name in the unit.
+    armWrite(false);
+    m_channelNamesRead = false;
+    fraInletNames->setEnabled(false);
+    fraOutletNames->setEnabled(false);
 }
 
 void ChannelNamesPage::onDisconnect()
 {
     m_channelNamesRead = false;
-    for (QWidget *w : std::initializer_list<QWidget *>{cmdReadChannelNames, cmdWriteChannelNames, fraInletNames,
-                                                       fraOutletNames})
+    armWrite(false);
+    for (QWidget *w : std::initializer_list<QWidget *>{cmdReadChannelNames, fraInletNames, fraOutletNames})
         w->setEnabled(false);
+}
+
+void ChannelNamesPage::armWrite(bool armed)
+{
+    m_writeArmed = armed;
+    cmdWriteChannelNames->setEnabled(armed);
 }
 
 void ChannelNamesPage::networkReadCompleted()
@@ -116,7 +127,7 @@ void ChannelNamesPage::namesReadElsewhere()
 {
     if (!host().LoggedIn())
         return;
-    cmdWriteChannelNames->setEnabled(true);
+    armWrite(true);
     host().setResetEthernetEnabled(true);
 }
 
@@ -148,7 +159,6 @@ void ChannelNamesPage::cmdReadChannelNames_Click()
 void ChannelNamesPage::lockForRead()
 {
     cmdReadChannelNames->setEnabled(false);
-    cmdWriteChannelNames->setEnabled(false);
     host().setResetEthernetEnabled(false);
     host().setHelpEnabled(false);
     host().setAllTabsEnabled(false);
@@ -161,7 +171,7 @@ void ChannelNamesPage::finishRead(bool completed)
     if (completed) {
         host().setMemoryStatus(kReadCompleteText);
         if (host().LoggedIn()) {
-            cmdWriteChannelNames->setEnabled(true);
+            armWrite(true);
             host().setResetEthernetEnabled(true);
             host().setFramesEnabled(kFrames, true);
             txtMainUpper->setFocus();
@@ -177,6 +187,9 @@ void ChannelNamesPage::finishRead(bool completed)
 
 void ChannelNamesPage::cmdWriteChannelNames_Click()
 {
+    // A click that waited in line while the boxes were blanked writes nothing.
+    if (!m_writeArmed)
+        return;
     const UnitLink::Turn turn = startClick([this] { cmdWriteChannelNames_Click(); });
     if (!turn)
         return;
@@ -206,7 +219,7 @@ void ChannelNamesPage::finishWrite(bool completed)
     if (completed)
         host().setMemoryStatus(kWriteCompleteText);
     host().setFramesEnabled(kFrames, true);
-    cmdWriteChannelNames->setEnabled(true);
+    cmdWriteChannelNames->setEnabled(m_writeArmed);
     host().setResetEthernetEnabled(true);
     cmdReadChannelNames->setEnabled(true);
     host().setHelpEnabled(true);

@@ -23,7 +23,8 @@ public:
     QString tabCaption() const override { return QStringLiteral("Channel Names"); }
     QStringList framesToEnable() const override;
     QString focusOnTabChange() const override { return QStringLiteral("txtMainUpper"); }
-    // ClearNameBoxes.
+    // ClearNameBoxes. Blank names are never written: the write, the read
+    // flag and the frames wait for the next complete read.
     void clearFields() override;
     void onDisconnect() override;
     void networkReadCompleted() override;
@@ -54,12 +55,18 @@ private:
     QLineEdit *upperBox(int block) const;
     QLineEdit *lowerBox(int block) const;
 
+    // Offers or withdraws the write of what the boxes hold.
+    void armWrite(bool armed);
+
     void lockForRead();
     void finishRead(bool completed);
     void lockForWrite();
     void finishWrite(bool completed);
 
     bool m_channelNamesRead = false;
+    // The boxes hold names read whole from the unit on this connection (by
+    // this page or the macro editor), or edits of them.
+    bool m_writeArmed = false;
 
     QGroupBox *fraInletNames = nullptr;
     QLabel *lblMain = nullptr;

@@ -74,6 +74,14 @@ QString readProgressText(int k)
     return QStringLiteral("Reading Macro Data %1 of 8").arg(k + 1);
 }
 
+QString refusedAddressText(int k, const QString &address)
+{
+    return QStringLiteral("Hex address %1 of Macro %2 is not valid. Must be between hex 10 and 7E.\r\n"
+                          "The Macro Triggers have not been written.")
+        .arg(address)
+        .arg(k + 1);
+}
+
 QString writeProgressText(int k)
 {
     return QStringLiteral("Writing Macro Data %1 of 8").arg(k + 1);

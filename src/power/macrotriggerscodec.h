@@ -85,6 +85,8 @@ inline const QString kWriteCompleteText = QStringLiteral("Writing Macro Data com
 inline const QString kInvalidAddressText =
     QStringLiteral("Hex address for macro is not valid. Must be between hex 10 and 7E");
 inline const QString kInvalidAddressTitle = QStringLiteral("Invalid Address.");
+// A write refused for the address typed into trigger k's box.
+QString refusedAddressText(int k, const QString &address);
 inline const QString kImportedText = QStringLiteral("The Macro Triggers have been changed by the SMS import.\r\n"
                                                     "Please click the Write Macro Triggers button to upload them "
                                                     "if required.");

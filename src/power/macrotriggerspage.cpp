@@ -102,14 +102,25 @@ void MacroTriggersPage::clearFields()
         txtMTAddress_Change(k);
         chkMacro[i]->setChecked(false);
     }
+    // Writing the blanked boxes would erase every trigger in the unit.
+    armWrite(false);
+    m_macroTriggersRead = false;
+    m_macroTriggersImported = false;
+    fraMacroTrigger->setEnabled(false);
 }
 
 void MacroTriggersPage::onDisconnect()
 {
     m_macroTriggersRead = false;
-    for (QWidget *w : std::initializer_list<QWidget *>{cmdReadMacroTriggers, cmdWriteMacroTriggers, cmdEditMacro,
-                                                       fraMacroTrigger})
+    armWrite(false);
+    for (QWidget *w : std::initializer_list<QWidget *>{cmdReadMacroTriggers, cmdEditMacro, fraMacroTrigger})
         w->setEnabled(false);
+}
+
+void MacroTriggersPage::armWrite(bool armed)
+{
+    m_writeArmed = armed;
+    cmdWriteMacroTriggers->setEnabled(armed);
 }
 
 void MacroTriggersPage::networkReadCompleted()
@@ -141,6 +152,7 @@ void MacroTriggersPage::setAddressColour(int index, const QColor &colour)
 void MacroTriggersPage::txtMTAddress_Change(int index)
 {
     setAddressColour(index, StateColour::Red);
+    m_addressFromUnit.at(static_cast<size_t>(index)) = m_showingRecord;
 }
 
 void MacroTriggersPage::txtMTAddress_LostFocus(int index)
@@ -204,7 +216,11 @@ void MacroTriggersPage::showRow(int k, const ShownTrigger &shown)
     txtMTName.at(i)->setText(shown.fields.name);
     chkMacro[i]->setChecked(shown.fields.enabled);
     txtMTPage[i]->setText(shown.fields.page);
+    m_showingRecord = true;
     txtMTAddress[i]->setText(shown.fields.address);
+    m_showingRecord = false;
+    // The box may have held this text already.
+    m_addressFromUnit[i] = true;
     if (shown.enableBoxEnabled)
         setAddressColour(k, StateColour::Black);
     chkMacro[i]->setEnabled(shown.enableBoxEnabled);
@@ -222,7 +238,7 @@ bool MacroTriggersPage::showTriggerRecord(int k, const QByteArray &record)
 void MacroTriggersPage::triggersReadElsewhere()
 {
     if (host().LoggedIn())
-        cmdWriteMacroTriggers->setEnabled(true);
+        armWrite(true);
 }
 
 // ---- Edit Macro -----------------------------------------------------------------
@@ -238,7 +254,7 @@ void MacroTriggersPage::editorClosed()
         for (int k = 0; k < kTriggerCount; ++k)
             txtMTAddress_LostFocus(k);
         host().prompts().message(kImportedText, kImportedTitle);
-        cmdWriteMacroTriggers->setEnabled(true);
+        armWrite(true);
     }
     m_macroTriggersImported = false;
 }
@@ -262,7 +278,7 @@ void MacroTriggersPage::cmdReadMacroTriggers_Click()
 
 void MacroTriggersPage::lockForRead()
 {
-    for (QPushButton *b : {cmdEditMacro, cmdReadMacroTriggers, cmdWriteMacroTriggers})
+    for (QPushButton *b : {cmdEditMacro, cmdReadMacroTriggers})
         b->setEnabled(false);
     host().setResetEthernetEnabled(false);
     host().setHelpEnabled(false);
@@ -278,7 +294,7 @@ void MacroTriggersPage::finishRead(bool completed)
         if (host().LoggedIn()) {
             fraMacroTrigger->setEnabled(true);
             enableEditMacro();
-            cmdWriteMacroTriggers->setEnabled(true);
+            armWrite(true);
             host().setResetEthernetEnabled(true);
             txtMTName[0]->setFocus();
             m_macroTriggersRead = true;
@@ -290,8 +306,38 @@ void MacroTriggersPage::finishRead(bool completed)
     host().EnableLabels(kFrame);
 }
 
+int MacroTriggersPage::rowWithAddressRefused() const
+{
+    for (int k = 0; k < kTriggerCount; ++k) {
+        const auto i = static_cast<size_t>(k);
+        if (!m_addressFromUnit[i]
+            && judgeAddress(recordFromFields(trigger(k)).address) == AddressVerdict::OutOfRange)
+            return k;
+    }
+    return -1;
+}
+
+// The box keeps what the user gave, so it can be put right.
+void MacroTriggersPage::refuseWrite(int k)
+{
+    QLineEdit *box = txtMTAddress[static_cast<size_t>(k)];
+    host().prompts().beep();
+    host().prompts().message(refusedAddressText(k, box->text()), kInvalidAddressTitle);
+    box->setFocus(Qt::OtherFocusReason);
+    SelectAllText(box);
+}
+
 void MacroTriggersPage::cmdWriteMacroTriggers_Click()
 {
+    // A click that waited in line while the boxes were blanked writes nothing.
+    if (!m_writeArmed)
+        return;
+    // An address the unit did not give is sent only inside the range its
+    // check allows, however the box was left.
+    if (const int refused = rowWithAddressRefused(); refused >= 0) {
+        refuseWrite(refused);
+        return;
+    }
     // Every record is built before anything is sent.
     QList<QByteArray> records;
     for (int k = 0; k < kTriggerCount; ++k)
@@ -326,7 +372,7 @@ void MacroTriggersPage::finishWrite(bool completed)
     fraMacroTrigger->setEnabled(true);
     enableEditMacro();
     cmdReadMacroTriggers->setEnabled(true);
-    cmdWriteMacroTriggers->setEnabled(true);
+    cmdWriteMacroTriggers->setEnabled(m_writeArmed);
     host().setResetEthernetEnabled(true);
     host().setHelpEnabled(true);
     host().setAllTabsEnabled(true);

@@ -28,6 +28,9 @@ public:
     QStringList framesToEnable() const override;
     QString focusOnTabChange() const override { return QStringLiteral("txtMTName_0"); }
     // ClearMacroTriggerFields: every box blank, every enable box unticked.
+    // Blank triggers are never written: the write, the read flag and the
+    // frame wait for the next complete read, and an import the blanking
+    // wiped out is forgotten.
     void clearFields() override;
     void onDisconnect() override;
     void networkReadCompleted() override;
@@ -83,6 +86,11 @@ private:
     void setAddressColour(int index, const QColor &colour);
     void showRow(int k, const macrotriggers::ShownTrigger &shown);
     void enableEditMacro();
+    // Offers or withdraws the write of what the boxes hold.
+    void armWrite(bool armed);
+    // The first row whose address the write must refuse, or -1.
+    int rowWithAddressRefused() const;
+    void refuseWrite(int k);
 
     void lockForRead();
     void finishRead(bool completed);
@@ -92,6 +100,14 @@ private:
     bool m_macroTriggersRead = false;
     bool m_macroTriggersImported = false;
     bool m_editMacroAvailable = false;
+    // The boxes hold triggers read whole from the unit on this connection (by
+    // this page or the macro editor) or imported from a macro file, or edits
+    // of them.
+    bool m_writeArmed = false;
+    // Per row: the address box still shows what a read from the unit put
+    // there. Only such a value may go back outside the range a user may give.
+    std::array<bool, kTriggerCount> m_addressFromUnit{};
+    bool m_showingRecord = false;
 
     QGroupBox *fraMacroTrigger = nullptr;
     std::array<QLabel *, 5> lblMacro{};
