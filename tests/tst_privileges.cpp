@@ -81,6 +81,13 @@ private slots:
     void ownRights();
     void repeatedReadFollowsWriteOther();
     void writeOtherTicksReadOther();
+    void reReadShowsWhatTheUnitHolds_data();
+    void reReadShowsWhatTheUnitHolds();
+    void clickElsewhereAddsNoBit();
+    void failedReReadWritesNothing_data();
+    void failedReReadWritesNothing();
+    void writeKeepsThePortOfTheRead_data();
+    void writeKeepsThePortOfTheRead();
     void refusals_data();
     void refusals();
     void failures_data();
@@ -107,6 +114,9 @@ private:
     // The privilege requests the unit received since the last clear.
     QStringList requests() const;
     void recordStatus();
+    // Every byte under a column is the byte read above it, and 0 where
+    // nothing was read.
+    void verifyComputedAsRead();
 
     std::unique_ptr<Watchdog> watchdog;
     QStringList statusAtRequest;
@@ -182,6 +192,14 @@ QStringList TestPrivileges::requests() const
 void TestPrivileges::recordStatus()
 {
     connect(sim.get(), &SimulatedUnit::requestReceived, this, [this] { statusAtRequest.append(status()); });
+}
+
+void TestPrivileges::verifyComputedAsRead()
+{
+    for (int base : {110, 120, 130, 210, 220, 230}) {
+        const QString read = label(1000 + base);
+        QCOMPARE(label(base), read == QLatin1String("-") ? QStringLiteral(" 0") : read);
+    }
 }
 
 // ---- Codec --------------------------------------------------------------------
@@ -382,8 +400,8 @@ void TestPrivileges::ownRights()
 void TestPrivileges::repeatedReadFollowsWriteOther()
 {
     // "Write other" without "read other": the first read shows only the own
-    // port; once the write is armed, loading the byte ticks "read other"
-    // and the other ports are read too.
+    // port; once the write is armed, the other ports are read too. The own
+    // byte still shows as the unit holds it: loading it ticks nothing.
     setRecords({0x05, 0x5A, 0x5A}, {0x01, 0x5A, 0x5A});
     connectThrough(1);
     click(QStringLiteral("cmdReadTCPPortPriv"));
@@ -392,8 +410,8 @@ void TestPrivileges::repeatedReadFollowsWriteOther()
     sim->clearReceived();
     click(QStringLiteral("cmdReadTCPPortPriv"));
     QCOMPARE(requests(), (QStringList{"R A", "R B", "R C", "D A"}));
-    QVERIFY(box(111)->isChecked());
-    QCOMPARE(label(110), QStringLiteral(" 7"));
+    QVERIFY(!box(111)->isChecked());
+    QCOMPARE(label(110), QStringLiteral(" 5"));
     QCOMPARE(label(1110), QStringLiteral(" 5"));
     QVERIFY(box(120)->isEnabled() && !box(120)->isHidden());
     QVERIFY(box(220)->isHidden());
@@ -422,6 +440,177 @@ void TestPrivileges::writeOtherTicksReadOther()
     QTest::mouseClick(box(121), Qt::LeftButton);
     QCOMPARE(label(120), QStringLiteral(" 0"));
     QVERIFY(sim->received().size() == 6);
+}
+
+void TestPrivileges::reReadShowsWhatTheUnitHolds_data()
+{
+    // Own port A. Between the two reads the user ticks a box (-1: none) and
+    // the unit's relay record of port A may change behind the tool's back.
+    QTest::addColumn<int>("tick");
+    QTest::addColumn<int>("relayAAfter");
+    QTest::addColumn<QStringList>("writes");
+    QTest::newRow("write other ticked for port B, not written")
+        << 122 << 0x07 << QStringList{"W R B 00", "W R C 00", "W R A 07", "W D B 00", "W D C 00", "W D A 07"};
+    QTest::newRow("own byte lowered to write own by someone else")
+        << -1 << 0x01 << QStringList{"W R A 01", "W D B 00", "W D C 00", "W D A 07"};
+    QTest::newRow("both") << 122 << 0x01 << QStringList{"W R A 01", "W D B 00", "W D C 00", "W D A 07"};
+}
+
+void TestPrivileges::reReadShowsWhatTheUnitHolds()
+{
+    QFETCH(int, tick);
+    QFETCH(int, relayAAfter);
+    QFETCH(QStringList, writes);
+    setRecords({0x07, 0x00, 0x00}, {0x07, 0x00, 0x00});
+    connectThrough(1);
+    click(QStringLiteral("cmdReadTCPPortPriv"));
+    verifyComputedAsRead();
+    if (tick > 0) {
+        QTest::mouseClick(box(tick), Qt::LeftButton);
+        QCOMPARE(label(120), QStringLiteral(" 6"));
+    }
+    sim->memory(SimProcessor::Relay)[kRecords] = char(relayAAfter);
+    click(QStringLiteral("cmdReadTCPPortPriv"));
+    QCOMPARE(status(), QStringLiteral("Privilege read complete"));
+    verifyComputedAsRead();
+    QCOMPARE(label(1110), priv::byteCaption(relayAAfter));
+
+    sim->clearReceived();
+    click(QStringLiteral("cmdWriteTCPPortPriv"));
+    QCOMPARE(requests().mid(0, writes.size()), writes);
+    QCOMPARE(record(SimProcessor::Relay, 1), quint8(relayAAfter));
+    QCOMPARE(record(SimProcessor::Relay, 2), quint8(0x00));
+    verifyComputedAsRead();
+}
+
+void TestPrivileges::clickElsewhereAddsNoBit()
+{
+    // Port C's relay record holds "write other" without "read other"; a
+    // click on port B changes port B alone.
+    setRecords({0x07, 0x00, 0x04}, {0x07, 0x00, 0x00});
+    connectThrough(1);
+    click(QStringLiteral("cmdReadTCPPortPriv"));
+    QTest::mouseClick(box(123), Qt::LeftButton);
+    QCOMPARE(label(120), QStringLiteral(" 8"));
+    QCOMPARE(label(130), QStringLiteral(" 4"));
+    QVERIFY(!box(131)->isChecked());
+    sim->clearReceived();
+    click(QStringLiteral("cmdWriteTCPPortPriv"));
+    QCOMPARE(requests().mid(0, 3), (QStringList{"W R B 08", "W R C 04", "W R A 07"}));
+    QCOMPARE(record(SimProcessor::Relay, 3), quint8(0x04));
+}
+
+void TestPrivileges::failedReReadWritesNothing_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QList<int>>("reRead"); // the groups the failed read reached
+    QTest::newRow("relay port C denied") << "R C" << int(FaultKind::Deny) << QList<int>{110, 120};
+    QTest::newRow("display own record silent") << "D A" << int(FaultKind::Silence) << QList<int>{110, 120, 130};
+}
+
+void TestPrivileges::failedReReadWritesNothing()
+{
+    QFETCH(QString, failing);
+    QFETCH(int, kind);
+    QFETCH(QList<int>, reRead);
+    setRecords({0xFF, 0x5A, 0x5A}, {0xFF, 0x5A, 0x5A});
+    type(QStringLiteral("txtTimeout"), QStringLiteral("0.3"));
+    connectThrough(1);
+    click(QStringLiteral("cmdReadTCPPortPriv"));
+    // Edits of groups the next read will not reach.
+    QTest::mouseClick(box(135), Qt::LeftButton);
+    QTest::mouseClick(box(225), Qt::LeftButton);
+    const QByteArray relay = sim->memory(SimProcessor::Relay);
+    const QByteArray display = sim->memory(SimProcessor::Display);
+    const auto relayAddress = quint8(window->link().RelayAddress);
+    QObject::connect(sim.get(), &SimulatedUnit::requestReceived, this,
+                     [this, failing, kind, relayAddress](const QByteArray &p) {
+                         if (isPrivilegeRequest(p) && describe(p, relayAddress) == failing)
+                             sim->addFault({FaultKind(kind)});
+                     });
+    click(QStringLiteral("cmdReadTCPPortPriv"));
+    QVERIFY(status() != QStringLiteral("Privilege read complete"));
+
+    QVERIFY(!enabled(QStringLiteral("cmdWriteTCPPortPriv")));
+    QVERIFY(enabled(QStringLiteral("cmdReadTCPPortPriv")));
+    for (int base : {110, 120, 130, 210, 220, 230}) {
+        const bool reached = reRead.contains(base);
+        QCOMPARE(label(1000 + base), reached ? QStringLiteral(" %1").arg(base == 110 ? 255 : 90) : QStringLiteral("-"));
+        for (int bit = 0; bit < 8; ++bit) {
+            QCOMPARE(box(base + bit)->isHidden(), !reached);
+            if (!reached)
+                QVERIFY(!box(base + bit)->isChecked());
+        }
+    }
+    verifyComputedAsRead();
+
+    // A write click that waited in line behind the read sends nothing.
+    sim->clearReceived();
+    prompts->clear();
+    page()->cmdWriteTCPPortPriv_Click();
+    QVERIFY(sim->received().isEmpty());
+    QCOMPARE(status(), priv::kWriteRefusedUnreadText);
+    QCOMPARE(prompts->shown.size(), 1);
+    QVERIFY(prompts->shown.first().text.contains(QStringLiteral("not been read completely")));
+    QCOMPARE(sim->memory(SimProcessor::Relay), relay);
+    QCOMPARE(sim->memory(SimProcessor::Display), display);
+
+    // A complete read arms the write again.
+    QObject::disconnect(sim.get(), &SimulatedUnit::requestReceived, this, nullptr);
+    click(QStringLiteral("cmdReadTCPPortPriv"));
+    QCOMPARE(status(), QStringLiteral("Privilege read complete"));
+    QVERIFY(enabled(QStringLiteral("cmdWriteTCPPortPriv")));
+    verifyComputedAsRead();
+}
+
+void TestPrivileges::writeKeepsThePortOfTheRead_data()
+{
+    // Connected through port B; after the read a control port box on the
+    // Network Settings tab is typed over and not written.
+    QTest::addColumn<int>("portBox"); // 0..2 for A..C
+    QTest::addColumn<bool>("samePortAsConnection");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("port A typed as the connection's port") << 0 << true << true;
+    QTest::newRow("port B typed as another port") << 1 << false << false;
+}
+
+void TestPrivileges::writeKeepsThePortOfTheRead()
+{
+    QFETCH(int, portBox);
+    QFETCH(bool, samePortAsConnection);
+    QFETCH(bool, refused);
+    // Port A may write only itself, port B everything.
+    setRecords({0x01, 0x07, 0x07}, {0x01, 0x07, 0x07});
+    connectThrough(2);
+    click(QStringLiteral("cmdReadTCPPortPriv"));
+    QCOMPARE(status(), QStringLiteral("Privilege read complete"));
+
+    window->tabs()->setCurrentIndex(int(Tab::NetworkSettings));
+    const QString boxName = QStringLiteral("txtTcpControlPort_%1").arg(portBox);
+    QVERIFY(enabled(boxName));
+    type(boxName, samePortAsConnection ? QString::number(sim->port()) : QStringLiteral("9999"));
+    QTRY_COMPARE(window->ConnectedPort(), samePortAsConnection ? portBox + 1 : 2);
+    window->tabs()->setCurrentIndex(int(Tab::TcpPortPrivileges));
+    QTest::mouseClick(box(113), Qt::LeftButton);
+
+    sim->clearReceived();
+    prompts->clear();
+    click(QStringLiteral("cmdWriteTCPPortPriv"));
+    if (refused) {
+        QVERIFY(sim->received().isEmpty());
+        QCOMPARE(status(), priv::kWriteRefusedPortText);
+        QCOMPARE(prompts->shown.size(), 1);
+        QVERIFY(prompts->shown.first().text.contains(QStringLiteral("read through control port B")));
+        QCOMPARE(record(SimProcessor::Relay, 1), quint8(0x01));
+        QVERIFY(enabled(QStringLiteral("cmdWriteTCPPortPriv")));
+        return;
+    }
+    // Port B's rights, port B last, then the read again through port B.
+    QCOMPARE(requests(), (QStringList{"W R C 07", "W R A 09", "W R B 07", "W D C 07", "W D A 01", "W D B 07",
+                                      "R B", "R C", "R A", "D B", "D C", "D A"}));
+    QCOMPARE(status(), QStringLiteral("Privilege read complete"));
+    QCOMPARE(record(SimProcessor::Relay, 1), quint8(0x09));
 }
 
 void TestPrivileges::refusals_data()

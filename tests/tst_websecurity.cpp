@@ -17,10 +17,18 @@
 #include "ui/busycursor.h"
 #include "ui/transaction.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCryptographicHash>
+#include <QDropEvent>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,6 +100,12 @@ private slots:
     void placeholderIsNeverWritten();
     void markersAloneRewrittenWithNewSalt();
     void clearingRearmedByEveryRead();
+    void undoBringsNoPlaceholderBack_data();
+    void undoBringsNoPlaceholderBack();
+    void pasteDropAndTypingEndAlike_data();
+    void pasteDropAndTypingEndAlike();
+    void placeholderTextIsNeverWritten_data();
+    void placeholderTextIsNeverWritten();
     void keyFilter_data();
     void keyFilter();
     void foreignCharacterPastedIsRefused();
@@ -120,6 +134,13 @@ private:
     void connectAndOpen();
     void readPage();
     void recordStatus();
+    // Opens the box's context menu as a right-click does and clicks the item
+    // whose caption starts with `item`; false when it is disabled (the menu
+    // is closed then).
+    bool chooseFromMenu(QLineEdit *box, const QString &item);
+    // Writes, and checks that each level's block is what its box shows: the
+    // marker of an empty box, else the salted hash of its text.
+    void writeAndVerifyBlocks();
 
     std::unique_ptr<Watchdog> watchdog;
     QStringList statusAtRequest;
@@ -175,6 +196,42 @@ void TestWebSecurity::readPage()
 void TestWebSecurity::recordStatus()
 {
     connect(sim.get(), &SimulatedUnit::requestReceived, this, [this] { statusAtRequest.append(status()); });
+}
+
+bool TestWebSecurity::chooseFromMenu(QLineEdit *box, const QString &item)
+{
+    box->setFocus(Qt::MouseFocusReason);
+    const QPoint at = box->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, box->mapToGlobal(at));
+    QApplication::sendEvent(box, &event);
+    QPointer<QMenu> menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu)
+        return false;
+    QAction *found = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text().remove(QLatin1Char('&')).startsWith(item))
+            found = action;
+    const bool enabled = found && found->isEnabled();
+    if (enabled)
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(found).center());
+    if (menu)
+        menu->close();
+    return enabled;
+}
+
+void TestWebSecurity::writeAndVerifyBlocks()
+{
+    click(QStringLiteral("cmdWriteWBISettings"));
+    QCOMPARE(status(), QStringLiteral("Web browser Settings Write Complete."));
+    const QByteArray written = block(0x02A0);
+    for (int k = 0; k < 3; ++k) {
+        const QString text = password(k)->text();
+        QVERIFY(text != QStringLiteral("******"));
+        const QByteArray expected = !text.isEmpty()            ? oracle(text.toLatin1(), written)
+                                    : disabled(k)->isChecked() ? kZero
+                                                               : kFF;
+        QCOMPARE(block(quint16(0x02B0 + 0x10 * k)), expected);
+    }
 }
 
 // ---- Codec --------------------------------------------------------------------
@@ -484,6 +541,130 @@ void TestWebSecurity::clearingRearmedByEveryRead()
     QCOMPARE(password(0)->text(), QString());
     QCOMPARE(password(1)->text(), QStringLiteral("b"));
     QCOMPARE(password(2)->text(), QString());
+}
+
+void TestWebSecurity::undoBringsNoPlaceholderBack_data()
+{
+    // After a read of three passwords, "c" is typed into the Control box;
+    // then Undo in one box.
+    QTest::addColumn<int>("box");
+    QTest::addColumn<bool>("fromMenu");
+    QTest::addColumn<int>("times");
+    QTest::newRow("Ctrl+Z twice in the box typed into") << 1 << false << 2;
+    QTest::newRow("Ctrl+Z in another box") << 0 << false << 1;
+    QTest::newRow("Undo from the menu of another box") << 2 << true << 1;
+}
+
+void TestWebSecurity::undoBringsNoPlaceholderBack()
+{
+    QFETCH(int, box);
+    QFETCH(bool, fromMenu);
+    QFETCH(int, times);
+    setLevels(kSomeHash, kSomeHash, kSomeHash);
+    connectAndOpen();
+    readPage();
+    type(password(1), QStringLiteral("c"));
+    for (int i = 0; i < times; ++i) {
+        if (fromMenu) {
+            chooseFromMenu(password(box), QStringLiteral("Undo"));
+        } else {
+            password(box)->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(password(box), Qt::Key_Z, Qt::ControlModifier);
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        QCOMPARE(password(k)->text(), k == 1 && box != 1 ? QStringLiteral("c") : QString());
+    QVERIFY(!page()->placeholderShown());
+    writeAndVerifyBlocks();
+}
+
+void TestWebSecurity::pasteDropAndTypingEndAlike_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("typed") << "typed";
+    QTest::newRow("Ctrl+V") << "Ctrl+V";
+    QTest::newRow("Shift+Insert") << "Shift+Insert";
+    QTest::newRow("Paste from the menu") << "menu";
+    QTest::newRow("dropped") << "drop";
+    QTest::newRow("committed by an input method") << "input method";
+}
+
+void TestWebSecurity::pasteDropAndTypingEndAlike()
+{
+    QFETCH(QString, path);
+    // Blanks go and the limit counts what stays: 18 characters, cut to 16.
+    const QString entered = QStringLiteral("pass word with blanks");
+    setLevels(kSomeHash, kSomeHash, kSomeHash);
+    connectAndOpen();
+    readPage();
+    prompts->clear();
+    QGuiApplication::clipboard()->setText(entered);
+    QLineEdit *box = password(1);
+    box->setFocus(Qt::MouseFocusReason);
+    if (path == QLatin1String("typed")) {
+        type(box, entered);
+    } else if (path == QLatin1String("Ctrl+V")) {
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    } else if (path == QLatin1String("Shift+Insert")) {
+        QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+    } else if (path == QLatin1String("menu")) {
+        QVERIFY(chooseFromMenu(box, QStringLiteral("Paste")));
+    } else if (path == QLatin1String("drop")) {
+        // As a drag from another program enters the box and is let go there.
+        QMimeData mime;
+        mime.setText(entered);
+        const QPoint at = box->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &drop);
+    } else {
+        QInputMethodEvent commit;
+        commit.setCommitString(entered);
+        QApplication::sendEvent(box, &commit);
+    }
+    QCOMPARE(password(0)->text(), QString());
+    QCOMPARE(password(1)->text(), QStringLiteral("passwordwithblan"));
+    QCOMPARE(password(2)->text(), QString());
+    QVERIFY(prompts->beeps > 0);
+    QVERIFY(!page()->placeholderShown());
+    writeAndVerifyBlocks();
+    QCOMPARE(block(0x02C0), oracle("passwordwithblan", block(0x02A0)));
+}
+
+void TestWebSecurity::placeholderTextIsNeverWritten_data()
+{
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("typed into the View box") << false;
+    QTest::newRow("copied from the Admin box, pasted into the View box") << true;
+}
+
+void TestWebSecurity::placeholderTextIsNeverWritten()
+{
+    QFETCH(bool, copied);
+    setLevels(kFF, kFF, kSomeHash);
+    connectAndOpen();
+    readPage();
+    if (copied) {
+        // The Tab key selects the whole box as it enters it.
+        password(2)->setFocus(Qt::TabFocusReason);
+        QCOMPARE(password(2)->selectedText(), QStringLiteral("******"));
+        QVERIFY(chooseFromMenu(password(2), QStringLiteral("Copy")));
+        QVERIFY(chooseFromMenu(password(0), QStringLiteral("Paste")));
+    } else {
+        type(password(0), QStringLiteral("******"));
+    }
+    QCOMPARE(password(0)->text(), QStringLiteral("******"));
+    QCOMPARE(password(2)->text(), QString());
+    const QByteArray before = sim->memory(SimProcessor::Display);
+    sim->clearReceived();
+    prompts->clear();
+    click(QStringLiteral("cmdWriteWBISettings"));
+    QVERIFY(sim->received().isEmpty());
+    QCOMPARE(prompts->shown.size(), 1);
+    QVERIFY(prompts->shown.first().text.contains(QStringLiteral("cannot be written as the View password")));
+    QCOMPARE(sim->memory(SimProcessor::Display), before);
 }
 
 void TestWebSecurity::keyFilter_data()

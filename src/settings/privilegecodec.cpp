@@ -66,6 +66,11 @@ bool mayWrite(int own, int port, quint8 ownReported)
     return (ownReported & (port == own ? kWriteOwn : kWriteOther)) != 0;
 }
 
+QString portLetter(int port)
+{
+    return isPort(port) ? QString(QLatin1Char(static_cast<char>('A' + port - 1))) : QStringLiteral("none");
+}
+
 QString byteCaption(int value)
 {
     return QLatin1Char(' ') + QString::number(value);

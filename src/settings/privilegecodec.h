@@ -56,6 +56,9 @@ bool othersReadable(quint8 ownBits, bool writeArmed);
 // as the unit reported them.
 bool mayWrite(int own, int port, quint8 ownReported);
 
+// "A", "B" or "C"; "none" for a number that is no port.
+QString portLetter(int port);
+
 // A byte as the grid shows it: decimal after one blank.
 QString byteCaption(int value);
 
@@ -86,6 +89,9 @@ inline const QString kReadCompleteText = QStringLiteral("Privilege read complete
 inline const QString kWritingRelayText = QStringLiteral("Writing relay privileges");
 inline const QString kWritingDisplayText = QStringLiteral("Writing display privileges");
 inline const QString kWriteCompleteText = QStringLiteral("Privilege write complete");
+inline const QString kWriteRefusedUnreadText = QStringLiteral("Privilege write refused: no complete read");
+inline const QString kWriteRefusedPortText =
+    QStringLiteral("Privilege write refused: the connection's port has changed");
 
 // Row captions of the grid, bit 0 first.
 extern const std::array<QString, kBitCount> kRelayRowCaptions;

@@ -33,10 +33,15 @@ int pi(Processor p)
 PrivilegesPage::PrivilegesPage(PageHost &host, QWidget *parent) : Page(host, parent)
 {
     buildUi();
-    for (const auto &processor : chkPriv)
-        for (const auto &group : processor)
-            for (QCheckBox *b : group)
+    for (Processor processor : kProcessors)
+        for (int port = 1; port <= priv::kPortCount; ++port)
+            for (int bit = 0; bit < priv::kBitCount; ++bit) {
+                QCheckBox *b = box(processor, port, bit);
                 connect(b, &QCheckBox::toggled, this, &PrivilegesPage::chkPriv_Click);
+                if (bit == 1 || bit == 2)
+                    connect(b, &QCheckBox::clicked, this,
+                            [this, processor, port] { readOtherFollowsWriteOther(processor, port); });
+            }
     connect(cmdReadTCPPortPriv, &QPushButton::clicked, this, &PrivilegesPage::cmdReadTCPPortPriv_Click);
     connect(cmdWriteTCPPortPriv, &QPushButton::clicked, this, &PrivilegesPage::cmdWriteTCPPortPriv_Click);
 }
@@ -76,16 +81,19 @@ QLabel *PrivilegesPage::readLabel(Processor processor, int port) const
 
 void PrivilegesPage::chkPriv_Click()
 {
-    for (Processor processor : kProcessors) {
-        for (int port = 1; port <= priv::kPortCount; ++port) {
-            // Ticking "read other" here runs this handler again, nested; it
-            // finds the box ticked and changes nothing more.
-            const quint8 bits = boxBits(processor, port);
-            if (priv::withReadOther(bits, m_writeArmed) != bits)
-                box(processor, port, 1)->setChecked(true);
+    for (Processor processor : kProcessors)
+        for (int port = 1; port <= priv::kPortCount; ++port)
             computedLabel(processor, port)->setText(priv::byteCaption(boxBits(processor, port)));
-        }
-    }
+}
+
+void PrivilegesPage::readOtherFollowsWriteOther(Processor processor, int port)
+{
+    // Only the user's own click on a group's "read other" or "write other"
+    // applies the rule, and only to that group: a read loading its bytes, a
+    // clear, or a click elsewhere never adds a bit to a byte the unit holds.
+    const quint8 bits = boxBits(processor, port);
+    if (priv::withReadOther(bits, m_writeArmed) != bits)
+        box(processor, port, 1)->setChecked(true);
 }
 
 void PrivilegesPage::ClearPriviledges()
@@ -182,10 +190,11 @@ Outcome PrivilegesPage::readAll(int own)
         return true;
     };
     return runTransaction(host(), plan, onReply,
-                          {[this] {
+                          {[this, own] {
                                lockButtons();
                                host().setMemoryStatus(priv::kReadingRelayText);
                                m_reported = {};
+                               m_readOwn = own;
                                for (Processor processor : kProcessors)
                                    for (int p = 1; p <= priv::kPortCount; ++p)
                                        readLabel(processor, p)->setText(priv::kNotRead);
@@ -194,6 +203,14 @@ Outcome PrivilegesPage::readAll(int own)
                                if (outcome.completed()) {
                                    host().setMemoryStatus(priv::kReadCompleteText);
                                    m_writeArmed = true;
+                               } else {
+                                   // What this read did not reach may no longer be what the unit
+                                   // holds: it goes, and nothing is written until a read completes.
+                                   m_writeArmed = false;
+                                   for (Processor processor : kProcessors)
+                                       for (int p = 1; p <= priv::kPortCount; ++p)
+                                           if (!m_reported[pi(processor)][p - 1])
+                                               hideGroup(processor, p);
                                }
                                host().EnableLabels(kFrame);
                                unlockButtons();
@@ -229,13 +246,32 @@ void PrivilegesPage::hideGroup(Processor processor, int port)
 
 void PrivilegesPage::cmdWriteTCPPortPriv_Click()
 {
-    UnitLink::Turn turn = startClick([this] { cmdWriteTCPPortPriv_Click(); });
+    const UnitLink::Turn turn = startClick([this] { cmdWriteTCPPortPriv_Click(); });
     if (!turn)
         return;
     UnitLink &link = host().link();
-    const int own = host().ConnectedPort();
-    if (refuseWithoutPort(own, QStringLiteral("written")))
+    if (refuseWithoutPort(host().ConnectedPort(), QStringLiteral("written")))
         return;
+    // A click that waited in line may come after a read that failed.
+    if (!m_writeArmed) {
+        refuseWrite(QStringLiteral("The TCP port privileges have not been read completely on this connection, "
+                                   "so nothing was written. Read them, then write."),
+                    priv::kWriteRefusedUnreadText);
+        return;
+    }
+    // The rights and the own port are those of the read the boxes show. The
+    // window matches the connection's port against the editable control port
+    // boxes; once that match names another port, this port's rights are unknown.
+    const int own = m_readOwn;
+    if (host().ConnectedPort() != own) {
+        refuseWrite(QStringLiteral("The privileges were read through control port %1, but the connection now "
+                                   "matches control port %2: the control port boxes on the Network Settings tab "
+                                   "have changed since. Nothing was written. Check those boxes, then read the "
+                                   "TCP port privileges again.")
+                        .arg(priv::portLetter(own), priv::portLetter(host().ConnectedPort())),
+                    priv::kWriteRefusedPortText);
+        return;
+    }
 
     // Taken now: boxes clicked while the write runs belong to the next one.
     priv::Grid<quint8> edited{};
@@ -264,10 +300,16 @@ void PrivilegesPage::cmdWriteTCPPortPriv_Click()
                                                     host().setMemoryStatus(priv::kWriteCompleteText);
                                                 unlockButtons();
                                             }});
-    // The page shows what the unit now holds.
-    turn.end();
+    // The page shows what the unit now holds, read through the same port
+    // before anything else takes the link.
     if (outcome.completed())
-        cmdReadTCPPortPriv_Click();
+        readAll(own);
+}
+
+void PrivilegesPage::refuseWrite(const QString &text, const QString &status)
+{
+    host().setMemoryStatus(status);
+    host().prompts().message(text, kTitle, Prompts::Icon::Warning);
 }
 
 // ---- Layout -------------------------------------------------------------------

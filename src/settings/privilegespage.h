@@ -46,6 +46,8 @@ private:
     QLabel *readLabel(priv::Processor processor, int port) const;
 
     bool refuseWithoutPort(int own, const QString &action);
+    void refuseWrite(const QString &text, const QString &status);
+    void readOtherFollowsWriteOther(priv::Processor processor, int port);
     Outcome readAll(int own);
     void showRecord(priv::Processor processor, int port, int own, quint8 bits);
     void hideGroup(priv::Processor processor, int port);
@@ -55,6 +57,8 @@ private:
     // A read has ended well on this connection: the write may run, and
     // "write other" takes "read other" with it.
     bool m_writeArmed = false;
+    // The own port of the last read: the write goes through it or not at all.
+    int m_readOwn = 0;
     priv::Reported m_reported{};
 
     QGroupBox *fraTcpControlSettings = nullptr;

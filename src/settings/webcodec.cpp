@@ -86,6 +86,16 @@ bool passwordEncodable(const QString &password)
     return std::all_of(password.begin(), password.end(), passwordCharacter);
 }
 
+QString enteredPassword(const QString &text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (QChar c : text)
+        if (c != QLatin1Char(' ') && c.category() != QChar::Other_Control)
+            kept.append(c);
+    return kept;
+}
+
 QString readProgressText(int block)
 {
     return QStringLiteral("Reading block %1 of %2").arg(block).arg(kLevels);

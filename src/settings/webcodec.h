@@ -69,6 +69,9 @@ std::optional<QByteArray> blockBytes(const QString &hex);
 // code, so the digest is of what was typed and not of a '?' in its place.
 bool passwordCharacter(QChar c);
 bool passwordEncodable(const QString &password);
+// The text without what a key never enters into a password: blanks and
+// control characters.
+QString enteredPassword(const QString &text);
 
 QString readProgressText(int block);  // block 1 to 3
 QString writeProgressText(int block); // block 1 to 4

@@ -8,14 +8,23 @@
 #include "ui/pagehost.h"
 #include "ui/transaction.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -58,12 +67,10 @@ WebSecurityPage::WebSecurityPage(PageHost &host, QWidget *parent) : Page(host, p
                 return c;
             },
             prompts, websec::kPasswordMax);
-        // Edits that are no typed character (Delete, a paste or a cut from
-        // the menu, a drop) clear the placeholders as a key does.
-        connect(box, &QLineEdit::textEdited, this, [this] {
-            if (!m_clearedForEditing)
-                clearForEditing();
-        });
+        // Pastes, drops and input-method text empty the boxes before they
+        // land, as a typed key does (see eventFilter).
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::textEdited, this, [this, k](const QString &edited) { passwordEdited(k, edited); });
         connect(box, &QLineEdit::textChanged, this, [this, k] { txtWebPassword_Change(k); });
         QCheckBox *disable = chkWebSecurityDisable[static_cast<size_t>(k)];
         connect(disable, &QCheckBox::toggled, this, [this, k] { chkWebSecurityDisable_Click(k); });
@@ -75,6 +82,9 @@ WebSecurityPage::WebSecurityPage(PageHost &host, QWidget *parent) : Page(host, p
 
 bool WebSecurityPage::eventFilter(QObject *watched, QEvent *event)
 {
+    for (QLineEdit *box : txtWebPassword)
+        if (watched == box && passwordBoxEvent(box, event))
+            return true;
     // A focus that only comes back with the window is no visit to the box.
     const auto reason = event->type() == QEvent::FocusIn ? static_cast<QFocusEvent *>(event)->reason()
                                                          : Qt::OtherFocusReason;
@@ -83,6 +93,69 @@ bool WebSecurityPage::eventFilter(QObject *watched, QEvent *event)
             if (watched == chkWebSecurityDisable[static_cast<size_t>(k)])
                 chkWebSecurityDisable_GotFocus(k);
     return Page::eventFilter(watched, event);
+}
+
+// Every way text lands in a box other than a typed key (which the key rule
+// handles) empties the three boxes first, so that what lands is the whole
+// new password and nothing of a placeholder stays beside it.
+bool WebSecurityPage::passwordBoxEvent(QLineEdit *box, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        // Shift+Insert types no character.
+        if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste))
+            clearForEditing();
+        return false;
+    case QEvent::Drop:
+        if (static_cast<QDropEvent *>(event)->mimeData()->hasText())
+            clearForEditing();
+        return false;
+    case QEvent::InputMethod:
+        if (!static_cast<QInputMethodEvent *>(event)->commitString().isEmpty())
+            clearForEditing();
+        return false;
+    case QEvent::MouseButtonRelease:
+        // The middle button pastes the selection where the system has one.
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton
+            && QGuiApplication::clipboard()->supportsSelection())
+            clearForEditing();
+        return false;
+    case QEvent::ContextMenu: {
+        // The box's own menu, with its Paste clearing first.
+        QMenu *menu = box->createStandardContextMenu();
+        for (QAction *action : menu->actions())
+            // Qt builds connect the menu's Paste in one form or the other.
+            if (QObject::disconnect(action, &QAction::triggered, box, &QLineEdit::paste)
+                || QObject::disconnect(action, SIGNAL(triggered()), box, SLOT(paste())))
+                connect(action, &QAction::triggered, box, [this, box] {
+                    clearForEditing();
+                    box->paste();
+                });
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void WebSecurityPage::passwordEdited(int index, const QString &edited)
+{
+    if (!m_clearedForEditing) {
+        // What comes here took characters away (Delete, Cut) and cleared
+        // nothing first: no remnant of a placeholder may stay as a password.
+        clearForEditing();
+        return;
+    }
+    // Blanks and control characters never come from the keyboard; pasted or
+    // dropped they go the same way, and the length is counted without them.
+    QString kept = websec::enteredPassword(edited);
+    if (kept.size() != edited.size())
+        host().prompts().beep();
+    kept.truncate(websec::kPasswordMax);
+    QLineEdit *box = txtWebPassword[static_cast<size_t>(index)];
+    if (box->text() != kept)
+        box->setText(kept);
 }
 
 bool WebSecurityPage::placeholderShown() const
@@ -113,7 +186,7 @@ void WebSecurityPage::chkWebSecurityDisable_Click(int index)
     const auto k = static_cast<size_t>(index);
     if (chkWebSecurityDisable[k]->isChecked()) {
         txtWebPassword[k]->setEnabled(false);
-        txtWebPassword[k]->clear();
+        txtWebPassword[k]->setText(QString());
         txtSHA[k]->setText(websec::kAccessDisabledMarker);
     } else {
         txtWebPassword[k]->setEnabled(true);
@@ -132,14 +205,16 @@ void WebSecurityPage::clearForEditing()
     if (m_clearedForEditing)
         return;
     m_clearedForEditing = true;
+    // Set, not cleared: setting a text leaves no undo step, so no Undo can
+    // bring a placeholder back as if it had been entered.
     for (QLineEdit *box : txtWebPassword)
-        box->clear();
+        box->setText(QString());
 }
 
 void WebSecurityPage::ClearWebFields()
 {
     for (size_t k = 0; k < kLevels; ++k) {
-        txtWebPassword[k]->clear();
+        txtWebPassword[k]->setText(QString());
         chkWebSecurityDisable[k]->setChecked(false);
     }
 }
@@ -245,6 +320,15 @@ void WebSecurityPage::cmdWriteWBISettings_Click()
         return;
     }
     for (size_t k = 0; k < kLevels; ++k) {
+        // However it got into the box (typed, pasted, copied from another
+        // level), the placeholder's digest would lock the level just the same.
+        if (txtWebPassword[k]->text() == websec::kPlaceholder) {
+            refuseWrite(QStringLiteral("****** stands for a password that the unit holds and this tool does not "
+                                       "know, so it cannot be written as the %1 password. Enter another password "
+                                       "for the %1 level, then write.")
+                            .arg(kLevelNames[k]));
+            return;
+        }
         if (!websec::passwordEncodable(txtWebPassword[k]->text())) {
             refuseWrite(QStringLiteral("The %1 password holds a character that the unit cannot store. Use only "
                                        "characters of the Windows-1252 (Western European) character set.")

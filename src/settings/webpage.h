@@ -41,6 +41,8 @@ private:
     void buildUi();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    bool passwordBoxEvent(QLineEdit *box, QEvent *event);
+    void passwordEdited(int index, const QString &edited);
     void txtWebPassword_Change(int index);
     void chkWebSecurityDisable_Click(int index);
     void chkWebSecurityDisable_GotFocus(int index);
