@@ -8,7 +8,6 @@
 // link taken (a status read under way) waits for it with the window locked.
 #include "macro/frmscriptedit.h"
 
-#include "link/framecodec.h"
 #include "link/hexhelpers.h"
 #include "link/memory.h"
 #include "link/prompts.h"
@@ -25,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 

@@ -21,8 +21,6 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include <utility>
-
 using namespace changeover;
 
 namespace {
