@@ -675,7 +675,8 @@ void TestChannelNames::blankedPageIsNotWritten()
     page()->cmdWriteChannelNames_Click();
     QVERIFY(writes().isEmpty());
     QCOMPARE(sim->memory(Processor::Display), before);
-    QCOMPARE(status(), QString());
+    // It says so, where the user looks.
+    QCOMPARE(status(), channelnames::kWriteRefusedUnreadText);
     QVERIFY(!enabled("cmdWriteChannelNames"));
     QVERIFY(enabled("cmdReadChannelNames"));
     for (const QString &f : kFrames)

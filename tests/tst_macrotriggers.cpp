@@ -755,7 +755,8 @@ void TestMacroTriggers::blankedPageIsNotWritten()
     page()->cmdWriteMacroTriggers_Click();
     QVERIFY(writes().isEmpty());
     QCOMPARE(sim->memory(Processor::Display), before);
-    QCOMPARE(status(), QString());
+    // It says so, where the user looks.
+    QCOMPARE(status(), macrotriggers::kWriteRefusedUnreadText);
     QVERIFY(!enabled("cmdWriteMacroTriggers"));
     QVERIFY(enabled("cmdReadMacroTriggers"));
     QVERIFY(!enabled("fraMacroTrigger"));

@@ -73,5 +73,6 @@ QString readProgressText(int block); // empty where the line stays as it is
 QString writeProgressText(int block);
 inline const QString kReadCompleteText = QStringLiteral("Reading channel names complete");
 inline const QString kWriteCompleteText = QStringLiteral("Writing names complete");
+inline const QString kWriteRefusedUnreadText = QStringLiteral("Nothing written: read the channel names first");
 
 } // namespace channelnames

@@ -1,6 +1,7 @@
 #include "power/channelnamespage.h"
 
 #include "link/memory.h"
+#include "link/prompts.h"
 #include "link/unitlink.h"
 #include "ui/pagehost.h"
 #include "ui/transaction.h"
@@ -187,9 +188,13 @@ void ChannelNamesPage::finishRead(bool completed)
 
 void ChannelNamesPage::cmdWriteChannelNames_Click()
 {
-    // A click that waited in line while the boxes were blanked writes nothing.
-    if (!m_writeArmed)
+    // A click that waited in line while the boxes were blanked writes
+    // nothing, and says so.
+    if (!m_writeArmed) {
+        host().prompts().beep();
+        host().setMemoryStatus(kWriteRefusedUnreadText);
         return;
+    }
     const UnitLink::Turn turn = startClick([this] { cmdWriteChannelNames_Click(); });
     if (!turn)
         return;

@@ -82,6 +82,7 @@ QString readProgressText(int k);
 QString writeProgressText(int k);
 inline const QString kReadCompleteText = QStringLiteral("Reading Macro Data Complete");
 inline const QString kWriteCompleteText = QStringLiteral("Writing Macro Data complete");
+inline const QString kWriteRefusedUnreadText = QStringLiteral("Nothing written: read the macro triggers first");
 inline const QString kInvalidAddressText =
     QStringLiteral("Hex address for macro is not valid. Must be between hex 10 and 7E");
 inline const QString kInvalidAddressTitle = QStringLiteral("Invalid Address.");

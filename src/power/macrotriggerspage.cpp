@@ -329,9 +329,13 @@ void MacroTriggersPage::refuseWrite(int k)
 
 void MacroTriggersPage::cmdWriteMacroTriggers_Click()
 {
-    // A click that waited in line while the boxes were blanked writes nothing.
-    if (!m_writeArmed)
+    // A click that waited in line while the boxes were blanked writes
+    // nothing, and says so.
+    if (!m_writeArmed) {
+        host().prompts().beep();
+        host().setMemoryStatus(kWriteRefusedUnreadText);
         return;
+    }
     // An address the unit did not give is sent only inside the range its
     // check allows, however the box was left.
     if (const int refused = rowWithAddressRefused(); refused >= 0) {
