@@ -587,7 +587,7 @@ void TestChangeover::liveSaveWithoutReply()
     });
     sim->clearReceived();
     click(QStringLiteral("cmdSaveCurrent_0"));
-    QCOMPARE(status(), changeover::kLiveFailedText);
+    QCOMPARE(status(), changeover::kWritingLiveText + kNoReplyText);
     QCOMPARE(codes(), QList<quint8>{0x3A});
     QVERIFY(!page()->pollTimer()->isActive());
     QVERIFY(!enabled("cmdSaveCurrent_0") && !enabled("cmdSaveCurrent_1"));
@@ -811,8 +811,9 @@ void TestChangeover::liveSavesWaitForLiveValues()
     QVERIFY(!page()->LiveValuesShown());
     QVERIFY(!enabled("cmdSaveCurrent_0") && !enabled("cmdSaveCurrent_1"));
     QVERIFY(enabled("cmdSaveStartup_0"));
-    if (trouble == 1)
-        QCOMPARE(status(), changeover::kLiveDataText + kNoReplyText);
+    // Each trouble is said on the status line.
+    const QString why[] = {kDeniedText, kNoReplyText, kUnexpectedReplyText};
+    QCOMPARE(status(), changeover::kLiveDataText + why[trouble]);
 }
 
 void TestChangeover::leavingUnticksLiveInlet()

@@ -414,7 +414,7 @@ void TestChannelNames::failedRead()
     readNames();
 
     QCOMPARE(prompts->texts(), messages);
-    QCOMPARE(status(), QStringLiteral("Reading outlet name 5 of 14"));
+    QCOMPARE(status(), failedLine(QStringLiteral("Reading outlet name 5 of 14"), FaultKind(kind)));
     QCOMPARE(addressOf(payloads().last()), quint16(0x00C0));
     QCOMPARE(text("txtMainUpper"), QStringLiteral("NAME"));
     QCOMPARE(text("txtBackupLower"), QStringLiteral("LINE TWO"));
@@ -454,7 +454,7 @@ void TestChannelNames::denialMidWrite()
     click(QStringLiteral("cmdWriteChannelNames"));
 
     QCOMPARE(prompts->texts(), QStringList{"Denied due to privilege settings"});
-    QCOMPARE(status(), QStringLiteral("Writing outlet name 3 of 14"));
+    QCOMPARE(status(), QStringLiteral("Writing outlet name 3 of 14") + kDeniedText);
     QCOMPARE(writes().size(), 5);
     // Blocks before the refused one stay written; none after it was sent.
     QCOMPARE(blockInUnit(outlet(2)).left(8), QByteArray("OUT2    "));
@@ -658,7 +658,7 @@ void TestChannelNames::blankedPageIsNotWritten()
         readNames();
         disconnect(deny);
         QCOMPARE(prompts->texts(), QStringList{"Denied due to privilege settings"});
-        QCOMPARE(status(), QStringLiteral("Reading inlet name(s)"));
+        QCOMPARE(status(), QStringLiteral("Reading inlet name(s)") + kDeniedText);
         QCOMPARE(text("txtMainUpper"), QStringLiteral("NAME"));
         QCOMPARE(text("txtOutUpper_0"), QString());
     }

@@ -409,7 +409,9 @@ void TestFirmwarePage::failedStep()
 
     QCOMPARE(payloads().size(), step + 1);
     const QString lines[] = {"Reading Relay Version", "Reading Display Version", "Reading Serial Number"};
-    QCOMPARE(status(), fault == StepFault::Silent ? lines[step] + kNoReplyText : lines[step]);
+    QCOMPARE(status(), failedLine(lines[step], fault == StepFault::Silent   ? FaultKind::Silence
+                                               : fault == StepFault::Denied ? FaultKind::Deny
+                                                                            : FaultKind::BadReply));
     QCOMPARE(text("lblRelayVersion"), step > 0 ? QStringLiteral("143") : QStringLiteral("-"));
     QCOMPARE(text("lblDisplayVersion"), step > 1 ? QStringLiteral("2015") : QStringLiteral("-"));
     QCOMPARE(text("lblType"), step > 1 ? QStringLiteral("VXD 630SN") : QStringLiteral("-"));
@@ -429,7 +431,9 @@ void TestFirmwarePage::failedStep()
     QVERIFY(!page()->NetGrab1().Busy());
     QTest::qWait(200);
     QCOMPARE(versions.requests.size(), 1);
-    QCOMPARE(status(), fault == StepFault::Silent ? lines[step] + kNoReplyText : lines[step]);
+    QCOMPARE(status(), failedLine(lines[step], fault == StepFault::Silent   ? FaultKind::Silence
+                                               : fault == StepFault::Denied ? FaultKind::Deny
+                                                                            : FaultKind::BadReply));
     QCOMPARE(prompts->beeps, 0);
 }
 
@@ -615,7 +619,7 @@ void TestFirmwarePage::newReadCancelsTheFetch()
     QTRY_VERIFY2_WITH_TIMEOUT(first->closedByClient == 1, "the first fetch's connection stayed open for 5 s", 5000);
     if (secondReadFails) {
         QTest::qWait(100);
-        QCOMPARE(status(), QStringLiteral("Reading Relay Version"));
+        QCOMPARE(status(), QStringLiteral("Reading Relay Version") + kUnexpectedReplyText);
         QCOMPARE(text("lblRelayLatest"), QStringLiteral("-"));
         QVERIFY(server->requests.isEmpty());
     } else {
@@ -745,7 +749,7 @@ void TestFirmwarePage::bootloadGuards()
     // The serial read failed.
     unit().serialNumber = hex("123456");
     readFirmware();
-    QCOMPARE(status(), QStringLiteral("Reading Serial Number"));
+    QCOMPARE(status(), QStringLiteral("Reading Serial Number") + kUnexpectedReplyText);
     QVERIFY(!enabled("cmdRelayBootload"));
     QCOMPARE(tryBootload(), 0);
 
@@ -791,7 +795,7 @@ void TestFirmwarePage::bootloadRefused()
         Watchdog dog(20000, "the boot-load request did not return");
         click(QStringLiteral("cmdRelayBootload"));
     }
-    QCOMPARE(status(), QStringLiteral("Relay Bootload request failed"));
+    QCOMPARE(status(), QStringLiteral("Sending Relay Bootload") + kDeniedText);
     QVERIFY(unit().bootloadKeys.isEmpty());
     for (const char *name : {"cmdGetUnitFirmware", "cmdRelayBootload", "cmdHelp"})
         QVERIFY2(enabled(name), name);

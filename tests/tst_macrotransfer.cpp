@@ -834,7 +834,8 @@ void TestMacroTransfer::goTo_data()
         << "30" << true << int(FaultKind::BadReply) << 1 << 2 << 0x30 << 0x30 << none << QStringList{};
     QTest::newRow("one time-out, then the echo")
         << "30" << true << int(FaultKind::Silence) << 1 << 2 << 0x30 << 0x30 << none << QStringList{};
-    QTest::newRow("denied") << "30" << true << int(FaultKind::Deny) << 1 << 1 << 0x12 << 0x12 << none
+    QTest::newRow("denied") << "30" << true << int(FaultKind::Deny) << 1 << 1 << 0x12 << 0x12
+                            << QStringLiteral("GoTo: denied by the unit")
                             << QStringList{QStringLiteral("Denied due to privilege settings")};
     QTest::newRow("never answered: four sends") << "30" << true << int(FaultKind::Silence) << 10 << 4 << 0x12 << 0x12
                                                 << QStringLiteral("GoTo: no reply from the unit") << QStringList{};

@@ -493,7 +493,7 @@ void TestMacroTriggers::failedRead()
     readTriggers();
 
     QCOMPARE(prompts->texts(), messages);
-    QCOMPARE(status(), QStringLiteral("Reading Macro Data 3 of 8"));
+    QCOMPARE(status(), failedLine(QStringLiteral("Reading Macro Data 3 of 8"), FaultKind(kind)));
     QCOMPARE(payloads().size(), 3);
     QCOMPARE(text("txtMTName_1"), QStringLiteral("Named"));
     for (int k = 2; k < 8; ++k)
@@ -524,7 +524,7 @@ void TestMacroTriggers::denialMidWrite()
     click(QStringLiteral("cmdWriteMacroTriggers"));
 
     QCOMPARE(prompts->texts(), QStringList{"Denied due to privilege settings"});
-    QCOMPARE(status(), QStringLiteral("Writing Macro Data 4 of 8"));
+    QCOMPARE(status(), QStringLiteral("Writing Macro Data 4 of 8") + kDeniedText);
     QCOMPARE(writes().size(), 4);
     QCOMPARE(recordInUnit(2), record("T2", 0x00, 0x20));
     QCOMPARE(recordInUnit(3), QByteArray(16, char(0xFF)));
@@ -739,7 +739,7 @@ void TestMacroTriggers::blankedPageIsNotWritten()
         readTriggers();
         disconnect(deny);
         QCOMPARE(prompts->texts(), QStringList{"Denied due to privilege settings"});
-        QCOMPARE(status(), QStringLiteral("Reading Macro Data 3 of 8"));
+        QCOMPARE(status(), QStringLiteral("Reading Macro Data 3 of 8") + kDeniedText);
         QCOMPARE(page()->trigger(2), (MacroTriggerFields{}));
     }
 

@@ -252,25 +252,28 @@ void TestMainWindow::portCaptions()
     QFETCH(QString, typed);
     QFETCH(QString, caption);
     QFETCH(int, port);
-    // The control-port boxes as the settings read would have filled them.
-    const QString simPort = QString::number(sim->port());
-    const QStringList values = {
-        typed == "A" ? simPort : "1", typed == "B" ? simPort : "2", typed == "C" ? simPort : "3"};
-    for (int i = 0; i < 3; ++i)
-        w<QLineEdit>(QStringLiteral("txtTcpControlPort_%1").arg(i))->setText(values[i]);
+    // The unit's control ports C, B, A from byte 8 of the network block.
+    const int simPort = sim->port();
+    for (int i = 0; i < 3; ++i) {
+        const int value = QStringLiteral("CBA").at(i) == typed ? simPort : i + 1;
+        sim->memory(SimulatedUnit::Processor::Display).replace(0x0038 + 2 * i, 2, QByteArray() + char(value >> 8) + char(value & 0xFF));
+    }
     type(QStringLiteral("txtCurrentIPAddress"), QStringLiteral("127.0.0.1"));
-    type(QStringLiteral("txtCurrentPort"), (typed == "0" ? "0" : "") + simPort);
+    type(QStringLiteral("txtCurrentPort"), (typed == "0" ? "0" : "") + QString::number(simPort));
     click(QStringLiteral("cmdConnect"));
-    QTRY_COMPARE(w<QPushButton>("cmdConnect")->text(), caption);
+    QTRY_VERIFY(w<QPushButton>("cmdReadNetworkSettings")->isEnabled());
+    // Known once the unit's ports are read, not before.
+    QCOMPARE(w<QPushButton>("cmdConnect")->text(), QStringLiteral("Connected"));
+    click(QStringLiteral("cmdReadNetworkSettings"));
     QCOMPARE(window->ConnectedPort(), port);
+    QTRY_COMPARE(w<QPushButton>("cmdConnect")->text(), caption);
 
     // A new connection forgets the port of the last one.
     if (port) {
         click(QStringLiteral("cmdDisconnect"));
-        for (int i = 0; i < 3; ++i)
-            w<QLineEdit>(QStringLiteral("txtTcpControlPort_%1").arg(i))->setText(QString());
         click(QStringLiteral("cmdConnect"));
-        QTRY_COMPARE(w<QPushButton>("cmdConnect")->text(), QStringLiteral("Connected"));
+        QTRY_COMPARE(text("lblNotLoggedIn"), QStringLiteral("Socket is connected"));
+        QCOMPARE(w<QPushButton>("cmdConnect")->text(), QStringLiteral("Connected"));
         QCOMPARE(window->ConnectedPort(), 0);
     }
 }

@@ -404,7 +404,7 @@ void TestNetworkPage::failedRead()
     click(QStringLiteral("cmdReadNetworkSettings"));
 
     // A unit that stops answering is named on the status line.
-    QCOMPARE(status(), FaultKind(kind) == FaultKind::Silence ? lastLine + kNoReplyText : lastLine);
+    QCOMPARE(status(), failedLine(lastLine, FaultKind(kind)));
     QCOMPARE(window->LoggedIn(), loggedIn);
     QCOMPARE(prompts->texts(), message.isEmpty() ? QStringList() : QStringList{message});
     // Locked until the next connect.
@@ -588,7 +588,7 @@ void TestNetworkPage::denialMidWrite()
     // The name block stays written; nothing after the refused block was sent.
     QCOMPARE(sim->memory(Processor::Display), expected);
     QVERIFY(isWrite(payloads().last(), 0x0020));
-    QCOMPARE(status(), QStringLiteral("Writing block 2 of 14"));
+    QCOMPARE(status(), QStringLiteral("Writing block 2 of 14") + kDeniedText);
     for (const char *b : {"cmdWriteNetworkSettings", "cmdResetEthernet", "cmdUnitID"})
         QVERIFY2(!enabled(b), b);
     for (const char *b : {"cmdReadNetworkSettings", "cmdHelp"})

@@ -743,7 +743,7 @@ void TestOneWire::resetMinMax_data()
     QTest::newRow("done") << -1 << onewire::kResetCompleteText << 1 << "";
     QTest::newRow("no answer") << int(FaultKind::Silence) << QStringLiteral("Resetting 1-Wire min/max") + kNoReplyText
                                << 0 << "";
-    QTest::newRow("denied") << int(FaultKind::Deny) << onewire::kResetFailedText << 0
+    QTest::newRow("denied") << int(FaultKind::Deny) << QStringLiteral("Resetting 1-Wire min/max") + kDeniedText << 0
                             << "Denied due to privilege settings";
 }
 

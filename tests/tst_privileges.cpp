@@ -171,10 +171,12 @@ void TestPrivileges::connectThrough(int own)
     type(QStringLiteral("txtCurrentPort"), QString::number(sim->port()));
     click(QStringLiteral("cmdConnect"));
     QTRY_VERIFY(enabled(QStringLiteral("cmdReadNetworkSettings")));
+    // The port is matched as the read completes, not by the socket poll.
+    window->pollTimer()->stop();
     click(QStringLiteral("cmdReadNetworkSettings"));
+    window->pollTimer()->start();
     QVERIFY(window->LoggedIn());
-    if (own > 0)
-        QTRY_COMPARE(window->ConnectedPort(), own);
+    QCOMPARE(window->ConnectedPort(), own);
     window->tabs()->setCurrentIndex(int(Tab::TcpPortPrivileges));
     QVERIFY(enabled(QStringLiteral("fraTcpControlSettings")));
     sim->clearReceived();
@@ -567,19 +569,21 @@ void TestPrivileges::failedReReadWritesNothing()
 void TestPrivileges::writeKeepsThePortOfTheRead_data()
 {
     // Connected through port B; after the read a control port box on the
-    // Network Settings tab is typed over and not written.
+    // Network Settings tab is typed over and not written, or the unit's
+    // ports change and the network settings are read again.
     QTest::addColumn<int>("portBox"); // 0..2 for A..C
     QTest::addColumn<bool>("samePortAsConnection");
-    QTest::addColumn<bool>("refused");
-    QTest::newRow("port A typed as the connection's port") << 0 << true << true;
+    QTest::addColumn<bool>("readAgain");
+    QTest::newRow("port A typed as the connection's port") << 0 << true << false;
     QTest::newRow("port B typed as another port") << 1 << false << false;
+    QTest::newRow("port A read as the connection's port") << 0 << true << true;
 }
 
 void TestPrivileges::writeKeepsThePortOfTheRead()
 {
     QFETCH(int, portBox);
     QFETCH(bool, samePortAsConnection);
-    QFETCH(bool, refused);
+    QFETCH(bool, readAgain);
     // Port A may write only itself, port B everything.
     setRecords({0x01, 0x07, 0x07}, {0x01, 0x07, 0x07});
     connectThrough(2);
@@ -589,9 +593,25 @@ void TestPrivileges::writeKeepsThePortOfTheRead()
     window->tabs()->setCurrentIndex(int(Tab::NetworkSettings));
     const QString boxName = QStringLiteral("txtTcpControlPort_%1").arg(portBox);
     QVERIFY(enabled(boxName));
-    type(boxName, samePortAsConnection ? QString::number(sim->port()) : QStringLiteral("9999"));
-    QTRY_COMPARE(window->ConnectedPort(), samePortAsConnection ? portBox + 1 : 2);
+    const QString port = samePortAsConnection ? QString::number(sim->port()) : QStringLiteral("9999");
+    if (readAgain) {
+        const int at = 0x0030 + 8 + 2 * (2 - portBox);
+        sim->memory(SimProcessor::Display).replace(at, 2, QByteArray() + char(port.toInt() >> 8) + char(port.toInt() & 0xFF));
+        click(QStringLiteral("cmdReadNetworkSettings"));
+    } else {
+        type(boxName, port);
+    }
+    // Only ports the unit reported name the connection's port.
+    const bool refused = readAgain && samePortAsConnection;
+    QTest::qWait(300);
+    QCOMPARE(window->ConnectedPort(), refused ? portBox + 1 : 2);
     window->tabs()->setCurrentIndex(int(Tab::TcpPortPrivileges));
+    if (!readAgain) {
+        // A read still runs as port B, its own record first.
+        sim->clearReceived();
+        click(QStringLiteral("cmdReadTCPPortPriv"));
+        QCOMPARE(requests(), (QStringList{"R B", "R C", "R A", "D B", "D C", "D A"}));
+    }
     QTest::mouseClick(box(113), Qt::LeftButton);
 
     sim->clearReceived();
@@ -704,7 +724,7 @@ void TestPrivileges::failures()
         return;
     }
     // A unit that stops answering is named on the status line.
-    QCOMPARE(status(), FaultKind(kind) == FaultKind::Silence ? lastStatus + kNoReplyText : lastStatus);
+    QCOMPARE(status(), failedLine(lastStatus, FaultKind(kind)));
     QCOMPARE(prompts->texts().contains(QStringLiteral("Denied due to privilege settings")),
              FaultKind(kind) == FaultKind::Deny);
     // The first read did not arm the write; a failed write leaves it armed.

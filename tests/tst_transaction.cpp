@@ -47,15 +47,17 @@ void TestTransaction::outcomes_data()
     QTest::addColumn<QString>("lastLine"); // the progress line as the transaction leaves it
     QTest::newRow("completed") << Trouble::None << Outcome{Outcome::Completed, -1} << 3 << true << 3 << "step 2";
     QTest::newRow("denied at the second command")
-        << Trouble::Deny << Outcome{Outcome::Denied, 1} << 2 << true << 1 << "step 1";
+        << Trouble::Deny << Outcome{Outcome::Denied, 1} << 2 << true << 1 << "step 1: denied by the unit";
     QTest::newRow("time-out at the second command")
         << Trouble::Silence << Outcome{Outcome::TimedOut, 1} << 2 << true << 1 << "step 1: no reply from the unit";
     QTest::newRow("link lost at the second command")
         << Trouble::Close << Outcome{Outcome::LinkLost, 1} << 2 << false << 1 << "step 1";
     QTest::newRow("reply too short for its data")
-        << Trouble::ShortReply << Outcome{Outcome::Refused, 1} << 2 << true << 1 << "step 1";
+        << Trouble::ShortReply << Outcome{Outcome::Refused, 1} << 2 << true << 1
+        << "step 1: unexpected reply from the unit";
     QTest::newRow("reply data refused by the page")
-        << Trouble::RefusedData << Outcome{Outcome::Refused, 1} << 2 << true << 2 << "step 1";
+        << Trouble::RefusedData << Outcome{Outcome::Refused, 1} << 2 << true << 2
+        << "step 1: unexpected reply from the unit";
     QTest::newRow("not connected")
         << Trouble::NotConnected << Outcome{Outcome::NotStarted, -1} << 0 << false << 0 << QString();
 }
@@ -103,7 +105,7 @@ void TestTransaction::outcomes()
                        count};
     };
     const Outcome result = runTransaction(
-        link, [&](const QString &text) { progress.append(text); }, plan,
+        link, {[&](const QString &text) { progress.append(text); }}, plan,
         [&](int i, const QByteArray &d) {
             data.append(d);
             return !(trouble == Trouble::RefusedData && i == 1);

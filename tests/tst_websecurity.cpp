@@ -753,7 +753,7 @@ void TestWebSecurity::failedWrite()
         QTRY_VERIFY(window->Disconnected());
         return;
     }
-    QCOMPARE(status(), FaultKind(kind) == FaultKind::Silence ? lastLine + kNoReplyText : lastLine);
+    QCOMPARE(status(), failedLine(lastLine, FaultKind(kind)));
     // Blocks after the failure are untouched.
     QCOMPARE(block(0x02D0), before.mid(0x02D0, 16));
     if (failAt == 0x02C0)

@@ -14,6 +14,7 @@
 #include "ui/page.h"
 #include "link/prompts.h"
 #include "ui/selectall.h"
+#include "ui/transaction.h"
 #include "link/unitlink.h"
 #include "link/waits.h"
 
@@ -48,6 +49,9 @@ const int kUnitOptions[] = {250, 0, 1, 2, 3, 4};
 
 const QString kBadAddressText = QStringLiteral("IP address: not four numbers from 0 to 255 separated by dots");
 const QString kBadPortText = QStringLiteral("Port: not a whole number from 1 to 65535");
+const QString kUnitClosedText = QStringLiteral("The unit closed the connection");
+const QString kUnitClosedDuringText = QStringLiteral(": the unit closed the connection");
+const QString kResetEthernetName = QStringLiteral("Reset Ethernet Processor");
 
 // The typed unit address as four dotted decimal numbers, or nothing. Each
 // part is read as decimal, so a leading zero never turns it octal.
@@ -129,10 +133,19 @@ frmMainForm::frmMainForm(Prompts &prompts, QWidget *parent)
     connect(m_link, &UnitLink::repeated, this, [this](int count) {
         Label4->setText(QStringLiteral("Command Repeat ") + QString::number(count));
     });
-    // A click that waits for the link shows as pending: busy cursor, pages
-    // locked (their own enabled states are kept for afterwards).
-    connect(m_link, &UnitLink::waitingChanged, this,
-            [this](bool waiting) { BusyCursor::showWaiting(m_tabs, waiting); });
+    // A click that waits for the link shows as pending: busy cursor, and
+    // every control that starts a command or changes its target locked
+    // (the pages keep their own enabled states for afterwards).
+    connect(m_link, &UnitLink::waitingChanged, this, [this](bool waiting) {
+        BusyCursor::showWaiting(m_tabs, waiting);
+        fraRelayID->setEnabled(!waiting);
+        cmdResetEthernet->setEnabled(m_resetEthernetWanted && !waiting);
+    });
+    // A new connection waits until nothing of the old one still runs.
+    connect(m_link, &UnitLink::freed, this, [this] {
+        if (m_disconnected)
+            cmdConnect->setEnabled(true);
+    });
 
     // Start-up: closed, every tab disabled, the hidden tabs hidden.
     m_link->close();
@@ -149,7 +162,7 @@ frmMainForm::frmMainForm(Prompts &prompts, QWidget *parent)
     m_disconnected = true;
     setHeightTwips(kDesignHeightTwips);
     placeWindow();
-    OptButID_Click(250);
+    selectUnit(250);
     DisableLabels();
     txtSleepDelay->setText(QStringLiteral("10"));
     SSTab1_Click();
@@ -375,7 +388,8 @@ void frmMainForm::setFramesEnabled(const QStringList &frameNames, bool enabled)
 
 void frmMainForm::setResetEthernetEnabled(bool enabled)
 {
-    cmdResetEthernet->setEnabled(enabled);
+    m_resetEthernetWanted = enabled;
+    cmdResetEthernet->setEnabled(enabled && !m_link->hasWaiting());
 }
 
 void frmMainForm::setHelpEnabled(bool enabled)
@@ -385,6 +399,15 @@ void frmMainForm::setHelpEnabled(bool enabled)
 
 void frmMainForm::networkReadCompleted()
 {
+    // The connection's port is one of the ports the unit holds, as this read
+    // found them: typing other ports changes nothing until they are written
+    // and read again.
+    m_connectedPort = 0;
+    for (int i = 0; i < 3; ++i)
+        if (m_pages.network->controlPortText(i) == txtCurrentPort->text()) {
+            m_connectedPort = i + 1;
+            break;
+        }
     for (Page *p : std::as_const(m_pages.all))
         p->networkReadCompleted();
 }
@@ -510,6 +533,15 @@ void frmMainForm::setTabShown(Tab tab, bool shown)
 
 void frmMainForm::OptButID_Click(int index)
 {
+    // A command never changes its target part-way: a new unit ID waits, in
+    // line with the clicks before it, until the link is free.
+    if (!m_link->takeTurnOrWait(this, [this, index] { OptButID_Click(index); }))
+        return;
+    selectUnit(index);
+}
+
+void frmMainForm::selectUnit(int index)
+{
     for (qsizetype i = 0; i < OptButID.size(); ++i)
         if (kUnitOptions[i] == index)
             OptButID[i]->setChecked(true);
@@ -518,7 +550,7 @@ void frmMainForm::OptButID_Click(int index)
 
 void frmMainForm::selectUnitOption(int index)
 {
-    OptButID_Click(index);
+    selectUnit(index);
 }
 
 void frmMainForm::DisableLabels()
@@ -573,11 +605,16 @@ void frmMainForm::SSTab1_Click()
             if (auto *focus = named<QWidget>(p->focusOnTabChange()))
                 focus->setFocus();
     }
-    fraRelayID->setEnabled(true);
+    fraRelayID->setEnabled(!m_link->hasWaiting());
 }
 
 void frmMainForm::cmdConnect_Click()
 {
+    // A command of the last connection is still unwinding: Connect stays
+    // locked until it has.
+    if (m_link->isBusy())
+        return;
+    ++m_connectClicks;
     m_timDisconnect->stop();
     if (!m_connectFailure.isEmpty()) {
         m_connectFailure.clear();
@@ -596,7 +633,7 @@ void frmMainForm::cmdConnect_Click()
         m_link->close();
     for (QLabel *l : {Label1, Label2, Label3})
         l->setText(QStringLiteral("*"));
-    OptButID_Click(250);
+    selectUnit(250);
     fraIPAddress->setEnabled(false);
     cmdConnect->setEnabled(false);
     m_timGetResponse->start();
@@ -635,27 +672,23 @@ void frmMainForm::timGetResponse_Timer()
         break;
     case UnitLink::Connected: {
         setStateCaption(QStringLiteral("Socket is connected"), StateColour::Green);
-        static const char *const kCaptions[] = {"Connected Port A", "Connected Port B", "Connected Port C"};
-        QString caption = QStringLiteral("Connected");
-        for (int i = 0; i < 3; ++i) {
-            if (m_pages.network->controlPortText(i) == txtCurrentPort->text()) {
-                caption = QString::fromLatin1(kCaptions[i]);
-                m_connectedPort = i + 1;
-                break;
-            }
-        }
-        cmdConnect->setText(caption);
+        static const char *const kCaptions[] = {"Connected", "Connected Port A", "Connected Port B", "Connected Port C"};
+        cmdConnect->setText(QString::fromLatin1(kCaptions[m_connectedPort]));
         setButtonFace(cmdConnect, StateColour::Green);
         EnableLabels(QStringLiteral("fraRelayID"));
         break;
     }
-    case UnitLink::ClosedByFarEnd:
+    case UnitLink::ClosedByFarEnd: {
+        // What the closing cut off stays on the status line until the next Connect.
+        const QString during = m_link->closedDuring();
+        m_connectFailure = during.isEmpty() ? kUnitClosedText : during + kUnitClosedDuringText;
         setStateCaption(QStringLiteral("Port closed by far end"), StateColour::Red);
         setButtonFace(cmdConnect, std::nullopt);
         cmdDisconnect_Click();
         cmdDisconnect->setText(QStringLiteral("Timeout Disconnected"));
         setButtonFace(cmdDisconnect, StateColour::Orange);
         break;
+    }
     case UnitLink::Error:
         // Why, taken before the disconnect below closes the socket.
         m_connectFailure = m_refusedInput;
@@ -667,9 +700,16 @@ void frmMainForm::timGetResponse_Timer()
         cmdConnect->setText(QStringLiteral("Connect"));
         setButtonFace(cmdConnect, StateColour::Red);
         m_prompts.beep();
-        m_inErrorWait = true;
-        WaitMilliseconds(1000);
-        m_inErrorWait = false;
+        {
+            // A Connect clicked during the wait belongs to a new connection,
+            // which this failure must not end.
+            const quint64 connects = m_connectClicks;
+            m_inErrorWait = true;
+            WaitMilliseconds(1000);
+            m_inErrorWait = false;
+            if (connects != m_connectClicks)
+                break;
+        }
         setButtonFace(cmdConnect, std::nullopt);
         cmdDisconnect_Click();
         break;
@@ -686,7 +726,7 @@ void frmMainForm::timGetResponse_Timer()
         m_readButtonArmed = true;
     } else {
         m_pages.network->lockReadAndWrite();
-        cmdResetEthernet->setEnabled(false);
+        setResetEthernetEnabled(false);
     }
 }
 
@@ -700,12 +740,18 @@ void frmMainForm::cmdDisconnect_Click()
     m_link->resetTimeoutInterval();
     m_link->close();
     m_disconnectDone = true;
+    // The clicks that waited in line are dropped with the connection; a
+    // Relay ID click among them changed nothing.
+    for (const QString &write : m_link->takeDroppedWrites())
+        m_connectFailure += (m_connectFailure.isEmpty() ? QString() : QStringLiteral("; ")) + write + kNotSentText;
+    selectUnit(m_link->RelayAddress);
 
-    cmdConnect->setEnabled(true);
+    // Until a command cut short has unwound, a new connection waits.
+    cmdConnect->setEnabled(!m_link->isBusy());
     cmdConnect->setText(QStringLiteral("Connect"));
     setStateCaption(QString(), m_stateColour);
     setButtonFace(cmdConnect, std::nullopt);
-    cmdResetEthernet->setEnabled(false);
+    setResetEthernetEnabled(false);
 
     m_disconnected = true;
     fraIPAddress->setEnabled(true);
@@ -726,8 +772,8 @@ void frmMainForm::cmdDisconnect_Click()
     BusyCursor::restore();
     // A transaction the link loss cut short never unlocked Help.
     cmdHelp->setEnabled(true);
-    // The teardown empties the status line; why the connection failed stays
-    // there until the next Connect.
+    // The teardown empties the status line; why the connection failed or
+    // ended, and what it left unsent, stay there until the next Connect.
     if (!m_connectFailure.isEmpty())
         setMemoryStatus(m_connectFailure);
 }
@@ -739,7 +785,7 @@ void frmMainForm::timDisconnect_Timer()
 
 void frmMainForm::cmdResetEthernet_Click()
 {
-    const UnitLink::Turn turn = m_link->takeTurnOrWait(this, [this] { cmdResetEthernet_Click(); });
+    const UnitLink::Turn turn = m_link->takeTurnOrWait(this, [this] { cmdResetEthernet_Click(); }, kResetEthernetName);
     if (!turn)
         return;
     const auto sent = m_link->sendResetEthernet();

@@ -101,6 +101,8 @@ private:
     void setStateCaption(const QString &text, const QColor &colour);
     void setButtonFace(QPushButton *button, std::optional<QColor> colour);
     void setCurrentTabQuietly(int index);
+    // Selects a unit ID at once, as code does; a user's click waits its turn.
+    void selectUnit(int index);
     // Frames and focus boxes the pages name; a name that does not resolve is
     // reported as a fault of the page.
     template <typename T> T *named(const QString &name) const;
@@ -143,10 +145,14 @@ private:
     bool m_disconnectDone = false;
     bool m_readButtonArmed = false;
     bool m_inErrorWait = false;
+    quint64 m_connectClicks = 0;
+    // What the pages ask of Reset Ethernet; clicks waiting in line lock it too.
+    bool m_resetEthernetWanted = false;
     // Why the typed address or port cannot be used; while set, the poll
     // shows the socket error state, as for a socket that failed.
     QString m_refusedInput;
-    // Why the last connection failed: on the status line until the next Connect.
+    // Why the last connection failed or ended, and the writes it left unsent:
+    // on the status line until the next Connect.
     QString m_connectFailure;
     int m_connectedPort = 0;
     QHash<QString, QList<QLabel *>> m_labelsByContainer;

@@ -171,7 +171,7 @@ void FirmwarePage::cmdRelayBootload_Click()
     // will do, and the disconnect blanks it.
     if (connected() && !m_serialRead)
         return;
-    const UnitLink::Turn turn = startClick([this] { cmdRelayBootload_Click(); });
+    const UnitLink::Turn turn = startClick([this] { cmdRelayBootload_Click(); }, cmdRelayBootload->text());
     if (!turn)
         return;
     UnitLink &link = host().link();
@@ -183,10 +183,9 @@ void FirmwarePage::cmdRelayBootload_Click()
     const Outcome outcome = runTransaction(host(), planOf({{kSendingBootloadText, payload, 0}}), {},
                                            {[this] { lockWindow(); },
                                             [this](const Outcome &o) {
-                                                // A request that got no reply says so already.
-                                                if (o.kind != Outcome::TimedOut)
-                                                    host().setMemoryStatus(o.completed() ? kBootloadAcceptedText
-                                                                                         : kBootloadFailedText);
+                                                // A request that failed says why already.
+                                                if (o.completed())
+                                                    host().setMemoryStatus(kBootloadAcceptedText);
                                                 unlockWindow();
                                             }});
     // The question served events: the link may have gone meanwhile.

@@ -4,7 +4,8 @@ std::optional<QByteArray> Reply::data(int payloadLength, int count) const
 {
     const qsizetype start = 2 + payloadLength;
     // The data must still be followed by the checksum and DLE ETX.
-    if (payloadLength < 0 || count < 0 || collapsed.size() < start + count + 3)
+    // A refused or denied reply carries no data, only its frame.
+    if (!accepted() || payloadLength < 0 || count < 0 || collapsed.size() < start + count + 3)
         return std::nullopt;
     return collapsed.mid(start, count);
 }

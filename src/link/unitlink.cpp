@@ -75,6 +75,8 @@ void UnitLink::connectToUnit(const QString &host, const QString &portText)
 {
     close();
     m_errorText.clear();
+    m_closedDuring.clear();
+    m_droppedWrites.clear();
     static const QRegularExpression whole(QStringLiteral("^\\s*(\\d+)\\s*$"));
     const auto match = whole.match(portText);
     bool ok = false;
@@ -99,6 +101,14 @@ void UnitLink::close()
     m_queue.clear();
     m_owed.clear();
     endWait(Outcome::Down);
+    linkEnded();
+}
+
+// Nothing clicked on one connection may run on another.
+void UnitLink::linkEnded()
+{
+    ++m_connection;
+    dropLine();
 }
 
 int UnitLink::socketState() const
@@ -191,6 +201,7 @@ bool UnitLink::beginCommand(const QByteArray &rawPayload)
         return false;
     }
     discardStale();
+    m_strayBytes = false;
     m_assembler.setExpectedLength(expectedReplyLength(rawPayload));
     m_mode = Mode::Waiting;
     return true;
@@ -210,8 +221,11 @@ void UnitLink::endCommand()
     for (const QByteArray &f : left)
         onFrame(f);
     m_busy = false;
-    if (!m_turnHeld && !m_line.isEmpty())
+    if (m_turnHeld)
+        return;
+    if (!m_line.isEmpty())
         postLine();
+    emit freed();
 }
 
 void UnitLink::settleOwed(const QByteArray &head)
@@ -352,8 +366,10 @@ void UnitLink::showTimedOutPartial()
 {
     m_quiet->stop();
     const QByteArray partial = m_assembler.takePartial();
-    if (!partial.isEmpty())
+    if (!partial.isEmpty()) {
+        m_strayBytes = true;
         emit replyShown(partial);
+    }
     emit timedOut();
 }
 
@@ -362,10 +378,12 @@ void UnitLink::onReadyRead()
     const QList<FrameAssembler::Piece> pieces = m_assembler.feedPieces(m_socket->readAll());
     m_assembler.takeOverflow();
     for (const FrameAssembler::Piece &p : pieces) {
-        if (p.whole)
+        if (p.whole) {
             onFrame(p.bytes);
-        else
+        } else {
+            m_strayBytes = m_strayBytes || m_mode == Mode::Waiting;
             emit replyShown(p.bytes);
+        }
     }
     if (m_assembler.quietFrameCandidate())
         m_quiet->start();
@@ -385,24 +403,38 @@ void UnitLink::onSocketError()
     if (m_latched < 0) {
         m_latched = m_socket->error() == QAbstractSocket::RemoteHostClosedError ? ClosedByFarEnd : Error;
         m_errorText = m_socket->errorString();
+        if (m_latched == ClosedByFarEnd)
+            m_closedDuring = m_activity;
     }
     endWait(Outcome::Down);
+    linkEnded();
     emit linkDown();
 }
 
 void UnitLink::onDisconnected()
 {
-    if (m_latched < 0)
+    if (m_latched < 0) {
         m_latched = ClosedByFarEnd;
+        m_closedDuring = m_activity;
+    }
     endWait(Outcome::Down);
+    linkEnded();
     emit linkDown();
+}
+
+// Bytes that came but made no frame are a reply that did not fit, not silence.
+UnitLink::SendResult UnitLink::timedOutResult() const
+{
+    return m_strayBytes ? SendResult::Refused : SendResult::TimedOut;
 }
 
 Reply UnitLink::finishReply(SendResult result)
 {
     Reply reply;
     reply.result = result;
-    if (result == SendResult::Accepted) {
+    // A refused or denied command keeps the frame that answered it, for a
+    // caller that knows the unit's own refusals.
+    if (result == SendResult::Accepted || result == SendResult::Refused || result == SendResult::Denied) {
         reply.frame = m_reply;
         reply.collapsed = collapseReply(m_reply);
     } else if (result != SendResult::NotSent && !isConnected()) {
@@ -439,8 +471,8 @@ Reply UnitLink::SendCommand(QByteArray &payload)
         if (!haveFrame) {
             const Outcome outcome = nextReply();
             if (outcome == Outcome::Timeout) {
-                result = SendResult::TimedOut;
                 showTimedOutPartial();
+                result = timedOutResult();
             }
             if (outcome != Outcome::Frame)
                 break;
@@ -450,7 +482,7 @@ Reply UnitLink::SendCommand(QByteArray &payload)
         if (isDenial(m_reply, raw)) {
             result = SendResult::Denied;
             payOwn();
-            m_prompts->message(QStringLiteral("Denied due to privilege settings"), QStringLiteral("Privileges"));
+            m_prompts->message(kDeniedMessage, kDeniedTitle);
             break;
         }
         if (m_reply.startsWith(head)) {
@@ -521,11 +553,12 @@ Reply UnitLink::SendCommandNoRetry(QByteArray &payload)
     }
     SendResult result = SendResult::LinkDown;
     if (outcome == Outcome::Timeout) {
-        result = SendResult::TimedOut;
         showTimedOutPartial();
+        result = timedOutResult();
     }
     if (outcome == Outcome::Frame) {
-        result = SendResult::Accepted;
+        // Any frame answers, but the unit's denial is still a denial.
+        result = isDenial(m_reply, raw) ? SendResult::Denied : SendResult::Accepted;
         payOwn();
     }
     const Reply reply = finishReply(result);
@@ -573,11 +606,11 @@ UnitLink::Turn UnitLink::takeTurn()
     return Turn(this);
 }
 
-UnitLink::Turn UnitLink::takeTurnOrWait(QObject *context, std::function<void()> again)
+UnitLink::Turn UnitLink::takeTurnOrWait(QObject *context, std::function<void()> again, const QString &notSent)
 {
     if (Turn turn = takeTurn())
         return turn;
-    m_line.append({context, std::move(again)});
+    m_line.append({context, std::move(again), notSent});
     if (m_line.size() == 1)
         emit waitingChanged(true);
     if (!isBusy())
@@ -588,8 +621,22 @@ UnitLink::Turn UnitLink::takeTurnOrWait(QObject *context, std::function<void()> 
 void UnitLink::endTurn()
 {
     m_turnHeld = false;
+    if (m_busy)
+        return;
     if (!m_line.isEmpty())
         postLine();
+    emit freed();
+}
+
+void UnitLink::dropLine()
+{
+    if (m_line.isEmpty())
+        return;
+    for (const Waiting &w : std::as_const(m_line))
+        if (w.context && !w.notSent.isEmpty())
+            m_droppedWrites.append(w.notSent);
+    m_line.clear();
+    emit waitingChanged(false);
 }
 
 // The line runs from the event loop, never from inside the code that gave

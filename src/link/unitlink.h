@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -77,9 +78,25 @@ public:
     // in line before it.
     Turn takeTurn();
     // The same for a click; when the link is not free, `again` waits in line
-    // and runs once it is (unless `context` is gone by then).
-    Turn takeTurnOrWait(QObject *context, std::function<void()> again);
+    // and runs once it is (unless `context` is gone by then). The line
+    // belongs to the connection: when it ends, the clicks still waiting are
+    // dropped, and `notSent` (the name of a write) is kept for the window
+    // to say that it was not sent.
+    Turn takeTurnOrWait(QObject *context, std::function<void()> again, const QString &notSent = {});
     bool hasWaiting() const { return !m_line.isEmpty(); }
+    // The writes that waited in line when the connection ended, once.
+    QStringList takeDroppedWrites() { return std::exchange(m_droppedWrites, {}); }
+
+    // Counts connections: changes whenever one ends or a new one starts, so
+    // a turn that served events can tell it is still on its own.
+    quint64 connection() const { return m_connection; }
+    // What the command running now is doing, as its progress line says;
+    // empty between commands.
+    void setActivity(const QString &text) { m_activity = text; }
+    QString activity() const { return m_activity; }
+    // What was being done when the unit closed the connection (empty when
+    // nothing was); kept until the next connect.
+    QString closedDuring() const { return m_closedDuring; }
     // Why the socket failed, in the socket's own words; kept until the next connect.
     QString errorText() const { return m_errorText; }
 
@@ -95,7 +112,8 @@ public:
     // On return the argument holds the escaped payload with its checksum.
     Reply SendCommand(QByteArray &payload);
     // Sends once and waits for any reply or the time-out; any frame that
-    // comes is Accepted, for the caller to judge.
+    // comes is Accepted, for the caller to judge, but for the unit's
+    // privilege denial, which is Denied (without a message).
     Reply SendCommandNoRetry(QByteArray &payload);
     // Sends the Ethernet reset to the display processor without a wait;
     // returns the frame sent, or nothing when it could not be sent.
@@ -128,6 +146,8 @@ signals:
     void linkDown();
     // Clicks began or ceased to wait in line for the link.
     void waitingChanged(bool waiting);
+    // No command waits and no turn holds the link any more.
+    void freed();
 
 private:
     enum class Outcome { None, Frame, Timeout, Down };
@@ -164,9 +184,12 @@ private:
     bool takeQueuedReply(const QByteArray &rawPayload);
     void showTimedOutPartial();
     Reply finishReply(SendResult result);
+    SendResult timedOutResult() const;
     void endTurn();
     void postLine();
     void runLine();
+    void dropLine();
+    void linkEnded();
 
     Prompts *m_prompts;
     QTcpSocket *m_socket;
@@ -184,6 +207,8 @@ private:
     int m_timeoutMs = kDefaultTimeoutMs;
     int m_latched = -1;
     bool m_busy = false;
+    // Bytes outside any frame came while the command waited.
+    bool m_strayBytes = false;
     QByteArray m_sentFrame;
     QByteArray m_reply;
     QString m_errorText;
@@ -191,8 +216,13 @@ private:
     struct Waiting {
         QPointer<QObject> context;
         std::function<void()> action;
+        QString notSent;
     };
     QList<Waiting> m_line;
+    QStringList m_droppedWrites;
+    quint64 m_connection = 0;
+    QString m_activity;
+    QString m_closedDuring;
     bool m_turnHeld = false;
     // The click the line runs now may take its turn ahead of those behind it.
     bool m_admitted = false;

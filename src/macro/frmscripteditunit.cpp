@@ -115,8 +115,9 @@ Outcome frmScriptEdit::runOnUnit(const Plan &plan, const ReplyHandler &onReply, 
 {
     Locking locking;
     locking.background = background;
-    return runTransaction(m_host.link(), [this](const QString &text) { lblTopStatus->setText(text); }, plan, onReply,
-                          locking);
+    const StatusLine line{[this](const QString &text) { lblTopStatus->setText(text); },
+                          [this] { return lblTopStatus->text(); }};
+    return runTransaction(m_host.link(), line, plan, onReply, locking);
 }
 
 UnitLink::Turn frmScriptEdit::takeTurn(void (frmScriptEdit::*handler)())
@@ -475,15 +476,18 @@ void frmScriptEdit::cmdGoTo_Click()
         raw.append(static_cast<char>(relay)).append(static_cast<char>(kGotoMacroLine)).append(static_cast<char>(line));
         Command go{QString(), raw};
         go.noRetry = true;
-        go.judge = [&answer, &replied, raw, relay](const Reply &reply) {
+        go.judge = [&answer, &replied, relay](const Reply &reply) {
+            if (reply.result == Reply::Result::Denied) {
+                replied = true;
+                answer = Answer::Denied;
+                return true;
+            }
             if (!reply.accepted())
                 return true;
             replied = true;
             const QByteArray &frame = reply.frame;
-            if (UnitLink::isDenial(frame, raw))
-                answer = Answer::Denied;
-            else if (frame.size() >= 4 && static_cast<quint8>(frame.at(2)) == relay
-                     && static_cast<quint8>(frame.at(3)) == kGotoMacroLine)
+            if (frame.size() >= 4 && static_cast<quint8>(frame.at(2)) == relay
+                && static_cast<quint8>(frame.at(3)) == kGotoMacroLine)
                 answer = Answer::Echo;
             return true;
         };
@@ -497,7 +501,8 @@ void frmScriptEdit::cmdGoTo_Click()
         if (chkTrace->isChecked())
             scrListScroll->setValue(line);
     } else if (answer == Answer::Denied) {
-        m_host.prompts().message(QStringLiteral("Denied due to privilege settings"), QStringLiteral("Privileges"));
+        m_host.prompts().message(kDeniedMessage, kDeniedTitle);
+        lblTopStatus->setText(QStringLiteral("GoTo") + kDeniedText);
     } else {
         lblTopStatus->setText(replied ? kGoToNotAcknowledged : QStringLiteral("GoTo") + kNoReplyText);
     }

@@ -94,7 +94,6 @@ inline const QString kWritingStartupText = QStringLiteral("Writing Startup Data"
 inline const QString kStartupCompleteText = QStringLiteral("Writing Startup Data Complete");
 inline const QString kWritingLiveText = QStringLiteral("Writing live data");
 inline const QString kLiveCompleteText = QStringLiteral("Writing live data complete");
-inline const QString kLiveFailedText = QStringLiteral("Writing live data failed: no reply");
 inline const QString kNoInletText = QStringLiteral("No inlet selected: nothing saved");
 
 } // namespace changeover

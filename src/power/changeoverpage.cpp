@@ -1,6 +1,7 @@
 #include "power/changeoverpage.h"
 
 #include "link/memory.h"
+#include "link/prompts.h"
 #include "link/statusrecord.h"
 #include "link/unitlink.h"
 #include "power/changeovercodec.h"
@@ -275,20 +276,24 @@ void ChangeoverPage::pollTick(int generation)
     };
     QByteArray status;
     QByteArray live;
-    const auto body = [](QByteArray &into, qsizetype payloadLength) {
-        return [&into, payloadLength](const Reply &reply) {
+    // A reply of another length than its record is no record; the status
+    // line says so, and the next tick tries again.
+    bool unfit = false;
+    const auto body = [&unfit](QByteArray &into, qsizetype payloadLength, int recordLength) {
+        return [&into, &unfit, payloadLength, recordLength](const Reply &reply) {
             if (!reply.accepted())
                 return false;
             into = replyBody(reply.collapsed, static_cast<int>(payloadLength)).value_or(QByteArray());
-            return true;
+            unfit = into.size() != recordLength;
+            return !unfit;
         };
     };
     Command readStatus{kStatusText, StatusRecord::payload(relay)};
-    readStatus.judge = body(status, readStatus.payload.size());
+    readStatus.judge = body(status, readStatus.payload.size(), StatusRecord::kLength);
     Command pause;
     pause.pauseMs = kTickPauseMs;
     Command readLive{kLiveDataText, readLivePayload(relay)};
-    readLive.judge = body(live, readLive.payload.size());
+    readLive.judge = body(live, readLive.payload.size(), kLiveRecordLength);
     const QList<Command> tick{readStatus, pause, readLive};
     const Plan plan = [&](int i) -> std::optional<Command> {
         if (!polling() || i >= tick.size())
@@ -302,9 +307,9 @@ void ChangeoverPage::pollTick(int generation)
         return;
     // A command that failed with a message ends the polling: a port without
     // the privilege would otherwise get a message box on every tick.
-    if (outcome.kind == Outcome::Denied || outcome.kind == Outcome::Refused)
+    if (outcome.kind == Outcome::Denied || (outcome.kind == Outcome::Refused && !unfit))
         timJXVOptions->stop();
-    else if (outcome.completed() && live.size() == kLiveRecordLength)
+    else if (outcome.completed())
         DisplayLiveChangeoverData(status, live);
 }
 
@@ -374,7 +379,8 @@ void ChangeoverPage::cmdSaveStartup_Click(int index)
         host().setMemoryStatus(kNoInletText);
         return;
     }
-    const UnitLink::Turn turn = startClick([this, index] { cmdSaveStartup_Click(index); });
+    const UnitLink::Turn turn = startClick([this, index] { cmdSaveStartup_Click(index); },
+                                                 cmdSaveStartup[index]->text());
     if (!turn)
         return;
     Timing timing{};
@@ -427,7 +433,7 @@ void ChangeoverPage::cmdSaveCurrent_Click(int index)
         host().setMemoryStatus(kNoInletText);
         return;
     }
-    UnitLink::Turn turn = startClick([this, index] { cmdSaveCurrent_Click(index); });
+    UnitLink::Turn turn = startClick([this, index] { cmdSaveCurrent_Click(index); }, cmdSaveCurrent[index]->text());
     if (!turn)
         return;
     Timing timing{};
@@ -441,15 +447,20 @@ void ChangeoverPage::cmdSaveCurrent_Click(int index)
     const quint8 relay = static_cast<quint8>(host().link().RelayAddress);
     Command write{kWritingLiveText,
                   index == 1 ? writeLiveInletPayload(relay, static_cast<quint8>(code)) : writeLiveTimingPayload(relay, timing)};
-    // Any reply will do; the unit's answer to this command is not an echo to test.
+    // Any reply will do, but the denial; the unit's answer to this command is
+    // not an echo to test.
     write.noRetry = true;
-    write.judge = [](const Reply &reply) { return reply.accepted(); };
+    write.judge = [this](const Reply &reply) {
+        if (reply.result == Reply::Result::Denied)
+            host().prompts().message(kDeniedMessage, kDeniedTitle);
+        return reply.accepted();
+    };
     const Outcome outcome = runTransaction(host(), planOf({write}), {}, {});
     if (!connected())
         return;
     if (!outcome.completed()) {
-        // Nothing to reload: the page stays locked until it is read again.
-        host().setMemoryStatus(kLiveFailedText);
+        // Nothing to reload: the page stays locked until it is read again;
+        // the status line says why.
         setStartupSavesEnabled(false);
         setLiveSavesEnabled(false);
         host().setResetEthernetEnabled(true);

@@ -195,7 +195,7 @@ void ChannelNamesPage::cmdWriteChannelNames_Click()
         host().setMemoryStatus(kWriteRefusedUnreadText);
         return;
     }
-    const UnitLink::Turn turn = startClick([this] { cmdWriteChannelNames_Click(); });
+    const UnitLink::Turn turn = startClick([this] { cmdWriteChannelNames_Click(); }, cmdWriteChannelNames->text());
     if (!turn)
         return;
     UnitLink &link = host().link();

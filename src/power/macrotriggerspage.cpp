@@ -346,7 +346,7 @@ void MacroTriggersPage::cmdWriteMacroTriggers_Click()
     QList<QByteArray> records;
     for (int k = 0; k < kTriggerCount; ++k)
         records.append(encodeRecord(recordFromFields(trigger(k))));
-    const UnitLink::Turn turn = startClick([this] { cmdWriteMacroTriggers_Click(); });
+    const UnitLink::Turn turn = startClick([this] { cmdWriteMacroTriggers_Click(); }, cmdWriteMacroTriggers->text());
     if (!turn)
         return;
     UnitLink &link = host().link();

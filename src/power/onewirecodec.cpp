@@ -31,6 +31,13 @@ QByteArray readLiveAddressPayload(quint8 relayAddress, int n)
     return command(relayAddress, kOneWireAddressCommand, kReadLiveAddress).append(static_cast<char>(n));
 }
 
+bool isUnsupportedReply(const QByteArray &collapsedReply)
+{
+    constexpr char kNak = 0x15;
+    return collapsedReply.size() >= 5 && static_cast<quint8>(collapsedReply.at(3)) == kOneWireAddressCommand
+           && collapsedReply.at(4) == kNak;
+}
+
 QByteArray clearAddressesPayload(quint8 relayAddress)
 {
     return command(relayAddress, kOneWireAddressCommand, kClearAddresses);

@@ -29,6 +29,9 @@ QByteArray readLiveAddressPayload(quint8 relayAddress, int n);
 QByteArray clearAddressesPayload(quint8 relayAddress);
 QByteArray commitAddressesPayload(quint8 relayAddress);
 constexpr int kLivePayloadLength = 4;
+// The unit's answer to the address command from firmware that lacks it: its
+// address, the command code and NAK (a collapsed reply frame).
+bool isUnsupportedReply(const QByteArray &collapsedReply);
 
 // ROM code: 8 bytes as the unit sends them, the family code last.
 constexpr int kRomSize = 8;

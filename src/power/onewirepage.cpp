@@ -120,16 +120,16 @@ void OneWirePage::compareRow(int row)
 Outcome OneWirePage::run(const Plan &plan, const ReplyHandler &onReply)
 {
     const Outcome outcome = runTransaction(host(), plan, onReply, {});
-    if (outcome.kind == Outcome::TimedOut && m_unanswered.isEmpty())
-        m_unanswered = host().memoryStatus();
+    if (!failureLine(QString(), outcome.kind).isEmpty() && m_failedPart.isEmpty())
+        m_failedPart = host().memoryStatus();
     return outcome;
 }
 
-// A part of the click that got no reply is what the status line says at
-// its end, not a completion.
+// A part of the click that failed is what the status line says at its end,
+// not a completion.
 void OneWirePage::sayDone(const QString &text)
 {
-    host().setMemoryStatus(m_unanswered.isEmpty() ? text : m_unanswered);
+    host().setMemoryStatus(m_failedPart.isEmpty() ? text : m_failedPart);
 }
 
 // ---- Handler steps ----------------------------------------------------------------
@@ -192,7 +192,13 @@ std::optional<Outcome> OneWirePage::liveScan()
     }
     const quint8 relay = static_cast<quint8>(host().link().RelayAddress);
     bool ended = false;
-    const auto show = [this, &ended](int i, const Reply &reply) {
+    bool unsupported = false;
+    const auto show = [this, &ended, &unsupported](int i, const Reply &reply) {
+        // Firmware without the command says so: the scan ends quietly.
+        if (isUnsupportedReply(reply.collapsed)) {
+            ended = unsupported = true;
+            return true;
+        }
         if (!reply.accepted())
             return false;
         m_liveFailed = false;
@@ -227,7 +233,8 @@ std::optional<Outcome> OneWirePage::liveScan()
     const Outcome outcome = run(plan, {});
     if (!connected())
         return std::nullopt;
-    if (outcome.kind == Outcome::Refused || outcome.kind == Outcome::Denied || outcome.kind == Outcome::TimedOut) {
+    if (unsupported || outcome.kind == Outcome::Refused || outcome.kind == Outcome::Denied
+        || outcome.kind == Outcome::TimedOut) {
         for (QLabel *label : lbl1WAddress)
             label->setText(kFirmwareTooOld);
         m_liveFailed = true;
@@ -257,7 +264,7 @@ void OneWirePage::cmdRead1WNames_Click()
     const UnitLink::Turn turn = startClick([this] { cmdRead1WNames_Click(); });
     if (!turn)
         return;
-    m_unanswered.clear();
+    m_failedPart.clear();
     lock();
     BusyCursor::set();
     clearFields();
@@ -292,10 +299,10 @@ void OneWirePage::cmdWrite1WNames_Click()
     QList<QByteArray> blocks;
     for (int j = 0; j < kNameBlocks; ++j)
         blocks.append(nameBlock(txt1WName[2 * j]->text(), txt1WName[2 * j + 1]->text()));
-    const UnitLink::Turn turn = startClick([this] { cmdWrite1WNames_Click(); });
+    const UnitLink::Turn turn = startClick([this] { cmdWrite1WNames_Click(); }, cmdWrite1WNames->text());
     if (!turn)
         return;
-    m_unanswered.clear();
+    m_failedPart.clear();
     const quint8 display = host().link().DisplayAddress;
     QList<Command> commands;
     for (int j = 0; j < kNameBlocks; ++j)
@@ -318,7 +325,7 @@ void OneWirePage::cmdRead1WLive_Click()
     const UnitLink::Turn turn = startClick([this] { cmdRead1WLive_Click(); });
     if (!turn)
         return;
-    m_unanswered.clear();
+    m_failedPart.clear();
     lock();
     BusyCursor::set();
     liveRead();
@@ -352,28 +359,28 @@ void OneWirePage::clearOrCommit(const QString &text, const QByteArray &payload, 
 
 void OneWirePage::cmd1WireClear_Click()
 {
-    const UnitLink::Turn turn = startClick([this] { cmd1WireClear_Click(); });
+    const UnitLink::Turn turn = startClick([this] { cmd1WireClear_Click(); }, cmd1WireClear->text());
     if (!turn)
         return;
-    m_unanswered.clear();
+    m_failedPart.clear();
     clearOrCommit(kClearingText, clearAddressesPayload(static_cast<quint8>(host().link().RelayAddress)), true);
 }
 
 void OneWirePage::cmd1WireCommit_Click()
 {
-    const UnitLink::Turn turn = startClick([this] { cmd1WireCommit_Click(); });
+    const UnitLink::Turn turn = startClick([this] { cmd1WireCommit_Click(); }, cmd1WireCommit->text());
     if (!turn)
         return;
-    m_unanswered.clear();
+    m_failedPart.clear();
     clearOrCommit(kCommittingText, commitAddressesPayload(static_cast<quint8>(host().link().RelayAddress)), false);
 }
 
 void OneWirePage::cmdResetMinMax_Click()
 {
-    const UnitLink::Turn turn = startClick([this] { cmdResetMinMax_Click(); });
+    const UnitLink::Turn turn = startClick([this] { cmdResetMinMax_Click(); }, cmdResetMinMax->text());
     if (!turn)
         return;
-    m_unanswered.clear();
+    m_failedPart.clear();
     lock();
     BusyCursor::set();
     const Outcome outcome =

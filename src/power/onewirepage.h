@@ -65,8 +65,9 @@ private:
 
     bool m_namesReadFlag = false;
     bool m_liveFailed = false;
-    // What the status line said when a command of the running click got no reply.
-    QString m_unanswered;
+    // What the status line said when a command of the running click failed
+    // (no reply, a denial, a reply that did not fit).
+    QString m_failedPart;
     // The names in the boxes are the unit's: all eight blocks came in since
     // the boxes were last emptied. Only then may the names be written.
     bool m_namesComplete = false;

@@ -24,6 +24,9 @@ using netcfg::Processor;
 
 namespace {
 
+// The unit ID's own Write button is captioned only "Write".
+const QString kUnitIdWriteName = QStringLiteral("Write Unit ID");
+
 constexpr int kIp = 0;
 constexpr int kSecondaryDns = 4;
 
@@ -523,7 +526,8 @@ void NetworkPage::cmdWriteNetworkSettings_Click()
     // the page stays as it is until the disconnect resets the window.
     if (host().Disconnected() || !link.isConnected())
         return;
-    const UnitLink::Turn turn = link.takeTurnOrWait(this, [this] { cmdWriteNetworkSettings_Click(); });
+    const UnitLink::Turn turn = link.takeTurnOrWait(this, [this] { cmdWriteNetworkSettings_Click(); },
+                                                        cmdWriteNetworkSettings->text());
     if (!turn)
         return;
 
@@ -574,7 +578,7 @@ void NetworkPage::cmdUnitID_Click()
     UnitLink &link = host().link();
     if (!link.isConnected())
         return;
-    const UnitLink::Turn turn = link.takeTurnOrWait(this, [this] { cmdUnitID_Click(); });
+    const UnitLink::Turn turn = link.takeTurnOrWait(this, [this] { cmdUnitID_Click(); }, kUnitIdWriteName);
     if (!turn)
         return;
     const std::optional<quint8> id = netcfg::unitIdFromText(txtUnitID->text());

@@ -246,7 +246,7 @@ void PrivilegesPage::hideGroup(Processor processor, int port)
 
 void PrivilegesPage::cmdWriteTCPPortPriv_Click()
 {
-    const UnitLink::Turn turn = startClick([this] { cmdWriteTCPPortPriv_Click(); });
+    const UnitLink::Turn turn = startClick([this] { cmdWriteTCPPortPriv_Click(); }, cmdWriteTCPPortPriv->text());
     if (!turn)
         return;
     UnitLink &link = host().link();

@@ -307,7 +307,7 @@ void WebSecurityPage::refuseWrite(const QString &text)
 
 void WebSecurityPage::cmdWriteWBISettings_Click()
 {
-    const UnitLink::Turn turn = startClick([this] { cmdWriteWBISettings_Click(); });
+    const UnitLink::Turn turn = startClick([this] { cmdWriteWBISettings_Click(); }, cmdWriteWBISettings->text());
     if (!turn)
         return;
     UnitLink &link = host().link();

@@ -8,11 +8,11 @@ bool Page::connected() const
     return !m_host.Disconnected() && m_host.link().isConnected();
 }
 
-UnitLink::Turn Page::startClick(std::function<void()> again)
+UnitLink::Turn Page::startClick(std::function<void()> again, const QString &write)
 {
     if (!connected()) {
         m_host.setMemoryStatus(kNotConnectedText);
         return {};
     }
-    return m_host.link().takeTurnOrWait(this, std::move(again));
+    return m_host.link().takeTurnOrWait(this, std::move(again), write);
 }

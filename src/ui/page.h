@@ -46,8 +46,10 @@ protected:
     // At the top of a click handler that talks to the unit: the link for the
     // rest of the handler. Empty when the click cannot run now: without a
     // connection "Not connected" shows on the status line; while another
-    // command has the link, `again` waits in line and runs once it is free.
-    UnitLink::Turn startClick(std::function<void()> again);
+    // command has the link, `again` waits in line and runs once it is free;
+    // `write` names a click that changes the unit, said to be not sent when
+    // the connection ends before its turn.
+    UnitLink::Turn startClick(std::function<void()> again, const QString &write = {});
     // Connected now, and not yet disconnected by the window: once false,
     // nothing that a disconnect locked may be enabled again.
     bool connected() const;

@@ -66,7 +66,8 @@ public:
     // it tells every page, which show or hide their items for it.
     virtual QString UnitTypeCode() const = 0;
     virtual void setUnitTypeCode(const QString &code) = 0;
-    // 1, 2 or 3 when the connection's port is control port A, B or C; else 0.
+    // 1, 2 or 3 when the connection's port is control port A, B or C as the
+    // last complete network read found them; else 0.
     virtual int ConnectedPort() const = 0;
     // The text of txtSleepDelay: the pause in milliseconds the changeover
     // page makes after a good read or startup save.

@@ -6,7 +6,10 @@
 #include "ui/pagehost.h"
 
 #include <QList>
+#include <QStringList>
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 namespace {
@@ -27,23 +30,24 @@ Outcome::Kind failureKind(const Reply &reply)
     }
 }
 
-QString noReplyText(const QString &progress)
-{
-    return progress.isEmpty() ? QStringLiteral("No reply from the unit") : progress + kNoReplyText;
-}
-
-Outcome run(UnitLink &link, const std::function<bool()> &linkUp,
-            const std::function<void(const QString &)> &showProgress, const Plan &plan,
+Outcome run(UnitLink &link, const std::function<bool()> &linkOpen, const StatusLine &line, const Plan &plan,
             const ReplyHandler &onReply, const Locking &locking)
 {
-    if (!linkUp() || link.isCommandWaiting())
+    if (!linkOpen() || link.isCommandWaiting())
         return {Outcome::NotStarted, -1};
+    // A connection that ended and another that began while this one waited
+    // is no place to go on.
+    const quint64 connection = link.connection();
+    const auto linkUp = [&] { return linkOpen() && link.connection() == connection; };
+    const QString outerActivity = link.activity();
+    const auto &showProgress = line.show;
     // Empty when the caller already holds the link for its click or tick.
     UnitLink::Turn turn = link.takeTurn();
     if (locking.lock)
         locking.lock();
     Outcome outcome{Outcome::Completed, -1};
     QString lastProgress;
+    QStringList progressSeen;
     {
         std::optional<BusyScope> busy;
         if (!locking.background)
@@ -54,6 +58,8 @@ Outcome run(UnitLink &link, const std::function<bool()> &linkUp,
                 break;
             if (!command->progress.isEmpty()) {
                 lastProgress = command->progress;
+                progressSeen.append(lastProgress);
+                link.setActivity(lastProgress);
                 if (!locking.background && showProgress)
                     showProgress(command->progress);
             }
@@ -91,8 +97,19 @@ Outcome run(UnitLink &link, const std::function<bool()> &linkUp,
             }
         }
     }
-    if (outcome.kind == Outcome::TimedOut && showProgress)
-        showProgress(noReplyText(lastProgress));
+    link.setActivity(outerActivity);
+    const QString failure = failureLine(lastProgress, outcome.kind);
+    if (!failure.isEmpty() && showProgress) {
+        showProgress(failure);
+    } else if (outcome.completed() && locking.background && showProgress && line.text) {
+        const QString shown = line.text();
+        const auto leftByThisPoll = [&shown](const QString &progress) {
+            return std::ranges::any_of(std::array{Outcome::TimedOut, Outcome::Denied, Outcome::Refused},
+                                       [&](Outcome::Kind kind) { return shown == failureLine(progress, kind); });
+        };
+        if (std::ranges::any_of(progressSeen, leftByThisPoll))
+            showProgress(QString());
+    }
     if (outcome.kind != Outcome::LinkLost && linkUp() && locking.unlock)
         locking.unlock(outcome);
     return outcome;
@@ -100,10 +117,28 @@ Outcome run(UnitLink &link, const std::function<bool()> &linkUp,
 
 } // namespace
 
-Outcome runTransaction(UnitLink &link, const std::function<void(const QString &)> &showProgress,
-                       const Plan &plan, const ReplyHandler &onReply, const Locking &locking)
+QString failureLine(const QString &progress, Outcome::Kind kind)
 {
-    return run(link, [&link] { return link.isConnected(); }, showProgress, plan, onReply, locking);
+    QString reason;
+    switch (kind) {
+    case Outcome::TimedOut: reason = kNoReplyText; break;
+    case Outcome::Denied: reason = kDeniedText; break;
+    case Outcome::Refused: reason = kUnexpectedReplyText; break;
+    default: return {};
+    }
+    if (progress.isEmpty()) {
+        // ": no reply from the unit" becomes "No reply from the unit".
+        reason = reason.mid(2);
+        reason[0] = reason[0].toUpper();
+        return reason;
+    }
+    return progress + reason;
+}
+
+Outcome runTransaction(UnitLink &link, const StatusLine &line, const Plan &plan, const ReplyHandler &onReply,
+                       const Locking &locking)
+{
+    return run(link, [&link] { return link.isConnected(); }, line, plan, onReply, locking);
 }
 
 Outcome runTransaction(PageHost &host, const Plan &plan, const ReplyHandler &onReply, const Locking &locking)
@@ -111,7 +146,9 @@ Outcome runTransaction(PageHost &host, const Plan &plan, const ReplyHandler &onR
     UnitLink &link = host.link();
     // The window's own disconnect ends the transaction as lost too.
     const auto linkUp = [&host, &link] { return link.isConnected() && !host.Disconnected(); };
-    return run(link, linkUp, [&host](const QString &text) { host.setMemoryStatus(text); }, plan, onReply, locking);
+    const StatusLine line{[&host](const QString &text) { host.setMemoryStatus(text); },
+                          [&host] { return host.memoryStatus(); }};
+    return run(link, linkUp, line, plan, onReply, locking);
 }
 
 Plan planOf(QList<Command> commands)

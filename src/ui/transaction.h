@@ -13,8 +13,13 @@ class UnitLink;
 
 // What a page's read or write says when it cannot send anything.
 inline const QString kNotConnectedText = QStringLiteral("Not connected");
-// Follows the progress line of a command that got no reply in time.
+// Follow the progress line of a command that got no reply in time, that the
+// unit refused for the port's privileges, or whose reply did not fit.
 inline const QString kNoReplyText = QStringLiteral(": no reply from the unit");
+inline const QString kDeniedText = QStringLiteral(": denied by the unit");
+inline const QString kUnexpectedReplyText = QStringLiteral(": unexpected reply from the unit");
+// Follows the name of a write that waited in line when the connection ended.
+inline const QString kNotSentText = QStringLiteral(": not sent, the connection ended");
 
 // One command of a transaction with the unit.
 struct Command
@@ -64,12 +69,25 @@ struct Locking
     bool background = false;
 };
 
+// Where a transaction shows its progress and its failure.
+struct StatusLine
+{
+    std::function<void(const QString &)> show;
+    // What the line shows now; lets a poll clear the failure it left there.
+    std::function<QString()> text = nullptr;
+};
+
+// What the progress line says when a transaction failed at a command whose
+// progress text was `progress`; empty for an outcome that is no failure.
+QString failureLine(const QString &progress, Outcome::Kind kind);
+
 // Walks a plan through the link, holding it from the first command to the
 // last: locks, shows the busy cursor and each progress line, stops at the
-// first command that fails, says on the progress line when no reply came,
-// and never unlocks after the connection was lost on the way.
-Outcome runTransaction(UnitLink &link, const std::function<void(const QString &)> &showProgress,
-                       const Plan &plan, const ReplyHandler &onReply, const Locking &locking);
+// first command that fails and says on the progress line why, and never
+// unlocks after the connection was lost (or replaced) on the way. A poll's
+// good run clears the failure line its earlier run left.
+Outcome runTransaction(UnitLink &link, const StatusLine &line, const Plan &plan, const ReplyHandler &onReply,
+                       const Locking &locking);
 
 // The same for a page: progress on the Memory Read/Write Status line, and the
 // window's own disconnect counts as a lost link.

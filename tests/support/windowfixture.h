@@ -4,12 +4,24 @@
 #include "sim/handlers.h"
 #include "sim/simulatedunit.h"
 #include "support/recordingprompts.h"
+#include "ui/transaction.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <memory>
+
+// What the status line says when the command whose progress line is
+// `progress` met `fault`: no reply, a denial, or a reply that does not fit.
+inline QString failedLine(const QString &progress, SimulatedUnit::FaultKind fault)
+{
+    switch (fault) {
+    case SimulatedUnit::FaultKind::Silence: return progress + kNoReplyText;
+    case SimulatedUnit::FaultKind::Deny: return progress + kDeniedText;
+    default: return progress + kUnexpectedReplyText;
+    }
+}
 
 // The real main window and a simulated unit listening on loopback, as each
 // window test starts them; a test class inherits it beside QObject.
