@@ -21,7 +21,7 @@ Q_DECLARE_METATYPE(Outcome)
 
 namespace {
 
-enum class Trouble { None, Deny, Silence, Close, ShortReply, RefusedData, NotConnected };
+enum class Trouble { None, Deny, Silence, Garbage, Close, ShortReply, RefusedData, NotConnected };
 
 } // namespace
 
@@ -35,6 +35,8 @@ private slots:
     void outcomes();
     void startedWhileAnotherCommandWaits();
     void clicksWaitInLineInOrder();
+    void lineEndsWithTheConnection();
+    void pollClearsItsOwnFailure();
 };
 
 void TestTransaction::outcomes_data()
@@ -50,6 +52,10 @@ void TestTransaction::outcomes_data()
         << Trouble::Deny << Outcome{Outcome::Denied, 1} << 2 << true << 1 << "step 1: denied by the unit";
     QTest::newRow("time-out at the second command")
         << Trouble::Silence << Outcome{Outcome::TimedOut, 1} << 2 << true << 1 << "step 1: no reply from the unit";
+    // Bytes came, but no frame: a reply that did not fit, not silence.
+    QTest::newRow("garbage at the second command")
+        << Trouble::Garbage << Outcome{Outcome::Refused, 1} << 2 << true << 1
+        << "step 1: unexpected reply from the unit";
     QTest::newRow("link lost at the second command")
         << Trouble::Close << Outcome{Outcome::LinkLost, 1} << 2 << false << 1 << "step 1";
     QTest::newRow("reply too short for its data")
@@ -88,6 +94,10 @@ void TestTransaction::outcomes()
             sim->addFault({FaultKind::Deny});
         else if (trouble == Trouble::Silence)
             sim->addFault({FaultKind::Silence});
+        else if (trouble == Trouble::Garbage) {
+            sim->addFault({FaultKind::Silence});
+            sim->sendRaw(QByteArray::fromHex("55AA0011"));
+        }
         else if (trouble == Trouble::Close)
             sim->addFault({FaultKind::Close});
     });
@@ -195,6 +205,93 @@ void TestTransaction::clicksWaitInLineInOrder()
     QVERIFY(!link.hasWaiting());
     QCOMPARE(waiting.last().first().toBool(), false);
     QVERIFY(link.takeTurn());
+}
+
+void TestTransaction::lineEndsWithTheConnection()
+{
+    Watchdog dog(10000, "the line did not end with the connection");
+    auto sim = makeSimulatedUnit();
+    QVERIFY(sim->listen());
+    RecordingPrompts prompts;
+    UnitLink link(&prompts);
+    link.connectToUnit(QStringLiteral("127.0.0.1"), QString::number(sim->port()));
+    QTRY_VERIFY(link.isConnected());
+    QSignalSpy waiting(&link, &UnitLink::waitingChanged);
+    QStringList ran;
+    auto held = link.takeTurn();
+    QVERIFY(!link.takeTurnOrWait(&link, [&] { ran << QStringLiteral("read"); }));
+    QVERIFY(!link.takeTurnOrWait(&link, [&] { ran << QStringLiteral("write"); }, QStringLiteral("Write")));
+    const quint64 connection = link.connection();
+    link.close();
+    // Dropped, not run, when the link is free again, even on a new connection.
+    QVERIFY(!link.hasWaiting());
+    QCOMPARE(waiting.last().first().toBool(), false);
+    QVERIFY(link.connection() != connection);
+    QCOMPARE(link.takeDroppedWrites(), QStringList{QStringLiteral("Write")});
+    QVERIFY(link.takeDroppedWrites().isEmpty());
+    link.connectToUnit(QStringLiteral("127.0.0.1"), QString::number(sim->port()));
+    QTRY_VERIFY(link.isConnected());
+    held.end();
+    QTest::qWait(50);
+    QVERIFY(ran.isEmpty());
+
+    // A transaction whose pause outlives its connection stops there.
+    Command pause;
+    pause.progress = QStringLiteral("pausing");
+    pause.pauseMs = 300;
+    Command read{QStringLiteral("reading"), memory::readMemoryPayload(251, 0x20, 1), 1};
+    QTimer::singleShot(50, &link, [&] {
+        link.close();
+        link.connectToUnit(QStringLiteral("127.0.0.1"), QString::number(sim->port()));
+    });
+    sim->clearReceived();
+    const Outcome outcome = runTransaction(link, {}, planOf({pause, read}), {}, {});
+    QCOMPARE(outcome.kind, Outcome::LinkLost);
+    QTRY_VERIFY(link.isConnected());
+    QTest::qWait(50);
+    QVERIFY(sim->received().isEmpty());
+}
+
+void TestTransaction::pollClearsItsOwnFailure()
+{
+    Watchdog dog(10000, "a poll never ended");
+    auto sim = makeSimulatedUnit();
+    QVERIFY(sim->listen());
+    RecordingPrompts prompts;
+    UnitLink link(&prompts);
+    link.setTimeoutSource([] { return QStringLiteral("2"); });
+    link.connectToUnit(QStringLiteral("127.0.0.1"), QString::number(sim->port()));
+    QTRY_VERIFY(link.isConnected());
+    QString shown;
+    QStringList written;
+    const StatusLine line{[&](const QString &text) {
+                              shown = text;
+                              written << text;
+                          },
+                          [&] { return shown; }};
+    const Plan poll = planOf({Command{QStringLiteral("polling"), memory::readMemoryPayload(251, 0x20, 1), 1}});
+    Locking background;
+    background.background = true;
+
+    // A poll shows no progress and no busy cursor, but its failure.
+    sim->addFault({FaultKind::Deny});
+    QCOMPARE(runTransaction(link, line, poll, {}, background).kind, Outcome::Denied);
+    QCOMPARE(written, QStringList{QStringLiteral("polling: denied by the unit")});
+    QVERIFY(!BusyCursor::isSet());
+    // Its next good run clears that line, and nothing else.
+    QVERIFY(runTransaction(link, line, poll, {}, background).completed());
+    QCOMPARE(shown, QString());
+    shown = QStringLiteral("Download completed.");
+    QVERIFY(runTransaction(link, line, poll, {}, background).completed());
+    QCOMPARE(shown, QStringLiteral("Download completed."));
+    // A click's own failure line is no poll's to clear.
+    sim->addFault({FaultKind::Deny});
+    QCOMPARE(runTransaction(link, line, planOf({Command{QStringLiteral("clicked"), memory::readMemoryPayload(251, 0x20, 1), 1}}),
+                            {}, {})
+                 .kind,
+             Outcome::Denied);
+    QVERIFY(runTransaction(link, line, poll, {}, background).completed());
+    QCOMPARE(shown, QStringLiteral("clicked: denied by the unit"));
 }
 
 QTEST_MAIN(TestTransaction)
