@@ -101,6 +101,11 @@ private slots:
     void notConnected();
     void disconnectDuringTransaction_data();
     void disconnectDuringTransaction();
+    void waitingSaveEndsWithConnection_data();
+    void waitingSaveEndsWithConnection();
+    void oneResetPerClickDuringTick();
+    void liveSaveDenied();
+    void ticksShowNoProgress();
 
 private:
     template <typename T> T *w(const QString &name) const { return control<T>(window.get(), name); }
@@ -916,6 +921,129 @@ void TestChangeover::disconnectDuringTransaction()
     QVERIFY(!enabled("cmdSaveCurrent_0") && !enabled("fraChangeoverOptions"));
     QVERIFY(!window->tabs()->tabBar()->isTabVisible(kChangeoverTab));
     QVERIFY(!BusyCursor::isSet());
+}
+
+void TestChangeover::waitingSaveEndsWithConnection_data()
+{
+    QTest::addColumn<bool>("unitCloses");
+    QTest::newRow("Disconnect clicked") << false;
+    QTest::newRow("the unit closes the connection") << true;
+}
+
+void TestChangeover::waitingSaveEndsWithConnection()
+{
+    QFETCH(bool, unitCloses);
+    openPage();
+    read();
+    waitForLiveValues();
+    // Save as Startup clicked in a tick's pause waits for the link; the
+    // connection ends before its turn comes.
+    bool clicked = false;
+    bool waited = false;
+    bool connectLocked = false;
+    const auto watch = connect(sim.get(), &SimulatedUnit::requestReceived, this, [&](const QByteArray &p) {
+        if (code(p) != 0x31 || clicked)
+            return;
+        clicked = true;
+        QTimer::singleShot(150, window.get(), [&] {
+            click(QStringLiteral("cmdSaveStartup_0"));
+            waited = window->link().hasWaiting();
+            if (unitCloses) {
+                sim->closeConnection();
+                return;
+            }
+            click(QStringLiteral("cmdDisconnect"));
+            // The tick still unwinds from its pause: no new connection yet.
+            connectLocked = !enabled("cmdConnect");
+        });
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(clicked, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->Disconnected(), 5000);
+    QObject::disconnect(watch);
+    QVERIFY(waited);
+    QTRY_VERIFY_WITH_TIMEOUT(enabled("cmdConnect"), 5000);
+    QVERIFY(connectLocked || unitCloses);
+    QVERIFY2(status().endsWith(QStringLiteral("Save as Startup") + kNotSentText), qPrintable(status()));
+    QCOMPARE(status().contains(QStringLiteral(": the unit closed the connection")), unitCloses);
+
+    // Connected again: nothing clicked on the last connection runs on this one.
+    sim->clearReceived();
+    click(QStringLiteral("cmdConnect"));
+    QTRY_VERIFY(window->link().isConnected() && sim->hasClient());
+    QTest::qWait(700);
+    QVERIFY(writes().isEmpty());
+    QVERIFY(!window->tabs()->tabBar()->isTabEnabled(kChangeoverTab));
+    QCOMPARE(status(), QString());
+}
+
+void TestChangeover::oneResetPerClickDuringTick()
+{
+    openPage();
+    read();
+    waitForLiveValues();
+    // Two clicks on Reset Ethernet while a tick holds the link: the first
+    // waits, and locks the button against the second.
+    bool clicked = false;
+    bool locked = false;
+    const auto watch = connect(sim.get(), &SimulatedUnit::requestReceived, this, [&](const QByteArray &p) {
+        if (code(p) != 0x31 || clicked)
+            return;
+        clicked = true;
+        sim->clearReceived();
+        QTimer::singleShot(100, window.get(), [&] {
+            click(QStringLiteral("cmdResetEthernet"));
+            locked = !enabled("cmdResetEthernet") && !enabled("fraRelayID");
+            click(QStringLiteral("cmdResetEthernet"));
+        });
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(clicked, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(codes().contains(0x1F), 5000);
+    QObject::disconnect(watch);
+    QTest::qWait(300);
+    QVERIFY(locked);
+    QCOMPARE(codes().count(0x1F), 1);
+}
+
+void TestChangeover::liveSaveDenied()
+{
+    openPage();
+    read();
+    waitForLiveValues();
+    connect(sim.get(), &SimulatedUnit::requestReceived, this, [this](const QByteArray &p) {
+        if (code(p) == 0x3A)
+            sim->addFault({FaultKind::Deny});
+    });
+    prompts->clear();
+    sim->clearReceived();
+    click(QStringLiteral("cmdSaveCurrent_0"));
+    // Denied like any write: the box, the reason, no completion, no re-read.
+    QCOMPARE(prompts->texts(), QStringList{QStringLiteral("Denied due to privilege settings")});
+    QCOMPARE(status(), changeover::kWritingLiveText + kDeniedText);
+    QVERIFY(codes().contains(0x3A));
+    QVERIFY(!codes().contains(0x11));
+    QVERIFY(!page()->pollTimer()->isActive());
+}
+
+void TestChangeover::ticksShowNoProgress()
+{
+    openPage();
+    read();
+    waitForLiveValues();
+    // What the window shows while each poll command waits for its reply.
+    int seen = 0;
+    bool busy = false;
+    QStringList lines;
+    const auto watch = connect(sim.get(), &SimulatedUnit::requestReceived, this, [&](const QByteArray &p) {
+        if (code(p) != 0x31 && code(p) != 0x39)
+            return;
+        ++seen;
+        busy = busy || BusyCursor::isSet();
+        lines << status();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(seen >= 4, 8000);
+    QObject::disconnect(watch);
+    QVERIFY(!busy);
+    QVERIFY2(!lines.contains(changeover::kStatusText), qPrintable(lines.join(QLatin1Char('|'))));
 }
 
 QTEST_MAIN(TestChangeover)

@@ -58,6 +58,7 @@ private slots:
     void typedFieldsThatConnect_data();
     void typedFieldsThatConnect();
     void farEndClose();
+    void connectDuringErrorWait();
     void disconnectDuringWait();
     void statusCaptions();
     void resetEthernet_data();
@@ -417,9 +418,45 @@ void TestMainWindow::farEndClose()
     QCOMPARE(w<QPushButton>("cmdDisconnect")->text(), QStringLiteral("Timeout Disconnected"));
     QCOMPARE(w<QPushButton>("cmdDisconnect")->palette().color(QPalette::Button), kOrange);
     QVERIFY(w<QPushButton>("cmdConnect")->isEnabled());
-    // The next connect puts the Disconnect button back.
+    // Said on the status line until the next connect, which puts the
+    // Disconnect button back.
+    QCOMPARE(status(), QStringLiteral("The unit closed the connection"));
     click(QStringLiteral("cmdConnect"));
     QCOMPARE(w<QPushButton>("cmdDisconnect")->text(), QStringLiteral("Disconnect"));
+    QCOMPARE(status(), QString());
+}
+
+void TestMainWindow::connectDuringErrorWait()
+{
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        closedPort = probe.serverPort();
+    }
+    type(QStringLiteral("txtCurrentIPAddress"), QStringLiteral("127.0.0.1"));
+    type(QStringLiteral("txtCurrentPort"), QString::number(closedPort));
+    // Inside the failure's one-second wait: Disconnect, then Connect to the unit.
+    bool clicked = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (clicked || text("lblNotLoggedIn") != QLatin1String("Socket error"))
+            return;
+        clicked = true;
+        click(QStringLiteral("cmdDisconnect"));
+        type(QStringLiteral("txtCurrentPort"), QString::number(sim->port()));
+        click(QStringLiteral("cmdConnect"));
+    });
+    watch.start(20);
+    click(QStringLiteral("cmdConnect"));
+    QTRY_VERIFY(clicked);
+    watch.stop();
+    QTRY_VERIFY(window->link().isConnected());
+    // The failure's wait ends meanwhile and leaves the new connection be.
+    QTest::qWait(1300);
+    QVERIFY(!window->Disconnected());
+    QVERIFY(window->link().isConnected());
+    QCOMPARE(status(), QString());
 }
 
 void TestMainWindow::disconnectDuringWait()

@@ -107,6 +107,7 @@ private slots:
     void notConnectedSendsNothing();
     void clickWhileBusyWaitsItsTurn_data();
     void clickWhileBusyWaitsItsTurn();
+    void relayIdClickWaitsForTheRead();
 
     void keyFilters_data();
     void keyFilters();
@@ -443,9 +444,11 @@ void TestNetworkPage::disconnectDuringTransaction()
         read();
     sim->clearReceived();
     const quint8 code = duringWrite ? 0x12 : 0x11;
-    connect(sim.get(), &SimulatedUnit::requestReceived, this, [this, code, farEnd](const QByteArray &p) {
+    QString cutOff;
+    connect(sim.get(), &SimulatedUnit::requestReceived, this, [this, code, farEnd, &cutOff](const QByteArray &p) {
         if (p.size() < 5 || quint8(p.at(1)) != code || addressOf(p) != 0x0050)
             return;
+        cutOff = status();
         if (farEnd) {
             sim->addFault({FaultKind::Close});
         } else {
@@ -470,6 +473,42 @@ void TestNetworkPage::disconnectDuringTransaction()
     for (const QString &frame : kPageFrames)
         QVERIFY2(!enabled(frame), qPrintable(frame));
     QCOMPARE(text("txtIPAddress"), QString());
+    QVERIFY(!BusyCursor::isSet());
+    // What the unit's closing cut off stays said until the next Connect.
+    QVERIFY(cutOff.startsWith(duringWrite ? QStringLiteral("Writing block") : QStringLiteral("Reading block")));
+    QCOMPARE(status(), farEnd ? cutOff + QStringLiteral(": the unit closed the connection") : QString());
+    if (farEnd)
+        QCOMPARE(w<QPushButton>("cmdDisconnect")->text(), QStringLiteral("Timeout Disconnected"));
+    click(QStringLiteral("cmdConnect"));
+    QCOMPARE(status(), QString());
+}
+
+void TestNetworkPage::relayIdClickWaitsForTheRead()
+{
+    connectToSim();
+    // Unit ID 1 picked while the read is at its third block: the read ends
+    // at the addresses it began with, then the new ID is taken.
+    bool clicked = false;
+    bool pendingShown = false;
+    connect(sim.get(), &SimulatedUnit::requestReceived, this, [&](const QByteArray &) {
+        if (clicked || sim->received().size() != 3)
+            return;
+        clicked = true;
+        QTimer::singleShot(0, window.get(), [&] {
+            QTest::mouseClick(w<QRadioButton>("OptButID_1"), Qt::LeftButton);
+            pendingShown = BusyCursor::isSet() && !enabled("fraRelayID") && !enabled("cmdResetEthernet")
+                           && window->link().RelayAddress == 250;
+        });
+    });
+    click(QStringLiteral("cmdReadNetworkSettings"));
+    QCOMPARE(status(), QStringLiteral("Reading memory complete."));
+    QVERIFY(clicked);
+    QVERIFY(pendingShown);
+    for (const QByteArray &p : payloads())
+        QVERIFY2(quint8(p.at(0)) == 0xFA || quint8(p.at(0)) == 0xFB, p.toHex(' ').constData());
+    QTRY_COMPARE(window->link().RelayAddress, 1);
+    QVERIFY(w<QRadioButton>("OptButID_1")->isChecked());
+    QVERIFY(enabled("fraRelayID"));
     QVERIFY(!BusyCursor::isSet());
 }
 

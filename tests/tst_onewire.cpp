@@ -494,21 +494,25 @@ void TestOneWire::liveColoursAndTypes()
 
 void TestOneWire::unsupportedFirmware_data()
 {
-    QTest::addColumn<bool>("silent");
-    QTest::newRow("address command refused") << false;
-    QTest::newRow("address command unanswered") << true;
+    QTest::addColumn<int>("fault"); // -1: the firmware refuses the command
+    QTest::addColumn<QString>("line");
+    const QString scan = QStringLiteral("Reading 1-Wire Live Addresses 1 of 16");
+    QTest::newRow("address command refused") << -1 << onewire::kSettingsCompleteText;
+    QTest::newRow("address command unanswered") << int(FaultKind::Silence) << scan + kNoReplyText;
+    QTest::newRow("address command denied") << int(FaultKind::Deny) << scan + kDeniedText;
 }
 
 void TestOneWire::unsupportedFirmware()
 {
-    QFETCH(bool, silent);
+    QFETCH(int, fault);
+    QFETCH(QString, line);
     area().sensors = sensors(2);
-    bool unanswered = silent;
-    if (silent) {
+    bool unanswered = fault >= 0;
+    if (fault >= 0) {
         type(QStringLiteral("txtTimeout"), QStringLiteral("0.3"));
-        connect(sim.get(), &SimulatedUnit::requestReceived, this, [this, &unanswered](const QByteArray &p) {
+        connect(sim.get(), &SimulatedUnit::requestReceived, this, [this, &unanswered, fault](const QByteArray &p) {
             if (unanswered && p.size() >= 2 && quint8(p.at(1)) == 0x82)
-                sim->addFault({FaultKind::Silence});
+                sim->addFault({FaultKind(fault)});
         });
     } else {
         area().addressCommandSupported = false;
@@ -518,11 +522,11 @@ void TestOneWire::unsupportedFirmware()
     for (int i = 0; i < 16; ++i)
         QCOMPARE(text(QStringLiteral("lbl1WAddress_%1").arg(i)), onewire::kFirmwareTooOld);
     // The scan stopped at the first refusal, quietly; a unit that did not
-    // answer is named on the status line.
+    // answer or denied the scan is named on the status line.
     QCOMPARE(payloads().last(), QByteArray() + char(window->link().RelayAddress) + "\x82\x01\x01");
-    QVERIFY(prompts->shown.isEmpty());
-    QCOMPARE(status(), silent ? QStringLiteral("Reading 1-Wire Live Addresses 1 of 16") + kNoReplyText
-                              : onewire::kSettingsCompleteText);
+    QCOMPARE(prompts->texts(), FaultKind(fault) == FaultKind::Deny ? QStringList{"Denied due to privilege settings"}
+                                                                  : QStringList());
+    QCOMPARE(status(), line);
     unanswered = false;
     QVERIFY(page()->OneWireLiveFailed());
     checkSensorButtons(false);
