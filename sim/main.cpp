@@ -2,6 +2,7 @@
 // without a unit on the bench.
 #include "sim/handlers.h"
 #include "sim/networkhandlers.h"
+#include "sim/powerdemo.h"
 #include "sim/securitydemo.h"
 #include "sim/simulatedunit.h"
 
@@ -65,27 +66,31 @@ int main(int argc, char *argv[])
         setSimUnitType(unit, SimUnitType::Changeover);
     else
         return fail(QStringLiteral("the unit type must be single, two-inlet or changeover, not \"%1\".").arg(type));
-    if (parser.isSet(demoOption)) {
-        loadDemoNetworkConfig(unit);
-        loadDemoSecurityConfig(unit);
-    }
-    if (parser.isSet(unitIdOption)) {
-        const int id = parser.value(unitIdOption).toInt(&ok);
-        if (!ok || id < 0 || id > 0x61)
-            return fail(QStringLiteral("the unit ID must be a number from 0 to 97, not \"%1\".")
-                            .arg(parser.value(unitIdOption)));
-        unit.setUnitId(simAddressForUnitId(static_cast<quint8>(id)));
-    }
-    if (parser.isSet(imageOption)) {
-        QString error;
-        if (!unit.loadImageFile(parser.value(imageOption), &error))
-            return fail(error);
-    }
+    const int unitId = parser.isSet(unitIdOption) ? parser.value(unitIdOption).toInt(&ok) : -1;
+    if (parser.isSet(unitIdOption) && (!ok || unitId < 0 || unitId > 0x61))
+        return fail(QStringLiteral("the unit ID must be a number from 0 to 97, not \"%1\".")
+                        .arg(parser.value(unitIdOption)));
+
+    // Listening comes first: the demo unit's control port A is the port it
+    // got, which for port 0 only the listen knows. Nothing is served before
+    // the event loop runs, so no client sees the memory half-loaded.
     if (!unit.listen(static_cast<quint16>(port), address))
         return fail(QStringLiteral("cannot listen on %1 port %2: %3")
                         .arg(address.toString())
                         .arg(port)
                         .arg(unit.serverError()));
+    if (parser.isSet(demoOption)) {
+        loadDemoNetworkConfig(unit, unit.port());
+        loadDemoSecurityConfig(unit);
+        loadDemoPowerConfig(unit);
+    }
+    if (unitId >= 0)
+        unit.setUnitId(simAddressForUnitId(static_cast<quint8>(unitId)));
+    if (parser.isSet(imageOption)) {
+        QString error;
+        if (!unit.loadImageFile(parser.value(imageOption), &error))
+            return fail(error);
+    }
 
     QTextStream(stdout) << "norvanta-unit-sim listening on " << address.toString() << " port " << unit.port()
                         << Qt::endl;

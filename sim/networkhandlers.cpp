@@ -95,7 +95,16 @@ int simAddressForUnitId(quint8 unitId)
     return unitId < 0x61 ? unitId : -1;
 }
 
-void loadDemoNetworkConfig(SimulatedUnit &unit)
+std::array<quint16, 3> demoControlPorts(quint16 portA)
+{
+    if (portA == 0)
+        portA = 1243;
+    if (portA > 0xFFFF - 2)
+        return {portA, quint16(portA - 1), quint16(portA - 2)};
+    return {portA, quint16(portA + 1), quint16(portA + 2)};
+}
+
+void loadDemoNetworkConfig(SimulatedUnit &unit, quint16 portA)
 {
     QByteArray &relay = unit.memory(Processor::Relay);
     put(relay, 0x0000, QByteArrayLiteral("NVKD") + char(0x01));
@@ -105,8 +114,12 @@ void loadDemoNetworkConfig(SimulatedUnit &unit)
     put(d, 0x0010, text("NORVANTA-VKD", 16, ' '));
     put(d, 0x0020, QByteArray::fromHex("C0A80A64" "FFFFFF00" "C0A80A01" "C0A80A01"));
     // Secondary DNS 192.168.10.2, time server 192.168.10.1, ports C, B, A
-    // 1245, 1244, 1243, OLED 300 s, ports A to C and the arm buttons enabled.
-    put(d, 0x0030, QByteArray::fromHex("C0A80A02" "C0A80A01" "04DD" "04DC" "04DB" "1E" "1E"));
+    // big-endian, OLED 300 s, ports A to C and the arm buttons enabled.
+    QByteArray block = QByteArray::fromHex("C0A80A02" "C0A80A01");
+    const std::array<quint16, 3> ports = demoControlPorts(portA);
+    for (int i = 2; i >= 0; --i)
+        block.append(char(ports[i] >> 8)).append(char(ports[i] & 0xFF));
+    put(d, 0x0030, block + QByteArray::fromHex("1E" "1E"));
     put(d, 0x0040, text("Rack 4, Room 12", 16, ' '));
     put(d, 0x0050, text("Server Rack PDU", 16, ' '));
     put(d, 0x01E0, text("ops@example.net", 16, ' '));

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <array>
+
 class SimulatedUnit;
 
 // What the simulated unit says it is when asked for its unit type.
@@ -28,8 +30,13 @@ SimUnitType simUnitType(SimulatedUnit &unit);
 int simAddressForUnitId(quint8 unitId);
 
 // A configured unit for the demo program and the tests: unit ID 1, address
-// 192.168.10.100/24, control ports 1243, 1244 and 1245, names, community
-// "rack-monitor" (over both community blocks), key A set (read back as
-// zeros), key B a known key, key C disabled. Only the network blocks and the
-// unit-ID record are written; the unit then answers as unit 1 as well.
-void loadDemoNetworkConfig(SimulatedUnit &unit);
+// 192.168.10.100/24, control ports from `portA` (demoControlPorts), names,
+// community "rack-monitor" (over both community blocks), key A set (read back
+// as zeros), key B a known key, key C disabled. Only the network blocks and
+// the unit-ID record are written; the unit then answers as unit 1 as well.
+void loadDemoNetworkConfig(SimulatedUnit &unit, quint16 portA = 1243);
+
+// The demo unit's control ports A, B and C: A is `portA`, B and C the two
+// ports after it, or the two before it where those would pass 65535. Port 0
+// is none, so it gives the default 1243, 1244, 1245.
+std::array<quint16, 3> demoControlPorts(quint16 portA);

@@ -75,7 +75,7 @@ Reply addressCommand(SimulatedUnit &unit, Processor proc, const QByteArray &payl
     case 0x03:
         if (payload.size() != 3)
             return Reply::silence();
-        fillTable(unit, area.sensors);
+        commitSimOneWireBus(unit);
         return {};
     default:
         return Reply::silence();
@@ -88,6 +88,11 @@ void installOneWireHandlers(SimulatedUnit &unit)
 {
     unit.setHandler(kValueCommand, valueCommand);
     unit.setHandler(kAddressCommand, addressCommand);
+}
+
+void commitSimOneWireBus(SimulatedUnit &unit)
+{
+    fillTable(unit, unit.area<OneWireArea>().sensors);
 }
 
 SimOneWireSensor simOneWireSensor(quint8 family, quint8 type, quint8 serial)

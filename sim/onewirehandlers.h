@@ -31,6 +31,10 @@ struct OneWireArea
 // live addresses), relay processor only.
 void installOneWireHandlers(SimulatedUnit &unit);
 
+// Copies the first 16 sensors of the bus into the committed table, as
+// CommitOneWireAddresses does.
+void commitSimOneWireBus(SimulatedUnit &unit);
+
 // A sensor with the given family code and type byte; `serial` makes its ROM
 // code differ from the others'.
 SimOneWireSensor simOneWireSensor(quint8 family, quint8 type, quint8 serial);

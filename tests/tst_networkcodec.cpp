@@ -128,6 +128,8 @@ private slots:
     void readWalkFollowsTheCommunity();
 
     void demoUnitRoundTrip();
+    void demoControlPorts_data();
+    void demoControlPorts();
     void erasedUnit();
     void singleByteFields_data();
     void singleByteFields();
@@ -281,6 +283,41 @@ void TestNetworkCodec::demoUnitRoundTrip()
     applyWrites(*unit, plan);
     QCOMPARE(unit->memory(SimProcessor::Display), displayBefore);
     QCOMPARE(unit->memory(SimProcessor::Relay), relayBefore);
+}
+
+void TestNetworkCodec::demoControlPorts_data()
+{
+    QTest::addColumn<int>("portA");
+    QTest::addColumn<QByteArray>("stored"); // ports C, B, A at display 0x0038
+    QTest::addColumn<QStringList>("shown"); // A, B, C
+
+    QTest::newRow("1243 as ever") << 1243 << hex("04 DD 04 DC 04 DB") << QStringList{"1243", "1244", "1245"};
+    QTest::newRow("1250") << 1250 << hex("04 E4 04 E3 04 E2") << QStringList{"1250", "1251", "1252"};
+    QTest::newRow("1") << 1 << hex("00 03 00 02 00 01") << QStringList{"1", "2", "3"};
+    QTest::newRow("65533, the last counting up")
+        << 65533 << hex("FF FF FF FE FF FD") << QStringList{"65533", "65534", "65535"};
+    QTest::newRow("65534 counts down") << 65534 << hex("FF FC FF FD FF FE") << QStringList{"65534", "65533", "65532"};
+    QTest::newRow("65535 counts down") << 65535 << hex("FF FD FF FE FF FF") << QStringList{"65535", "65534", "65533"};
+    QTest::newRow("0 is no port") << 0 << hex("04 DD 04 DC 04 DB") << QStringList{"1243", "1244", "1245"};
+}
+
+void TestNetworkCodec::demoControlPorts()
+{
+    QFETCH(int, portA);
+    QFETCH(QByteArray, stored);
+    QFETCH(QStringList, shown);
+
+    const std::unique_ptr<SimulatedUnit> standard = makeSimulatedUnit();
+    loadDemoNetworkConfig(*standard);
+    const std::unique_ptr<SimulatedUnit> unit = makeSimulatedUnit();
+    loadDemoNetworkConfig(*unit, quint16(portA));
+
+    QCOMPARE(unit->memory(SimProcessor::Display).mid(0x0038, 6).toHex(' '), stored.toHex(' '));
+    QByteArray expected = standard->memory(SimProcessor::Display);
+    expected.replace(0x0038, 6, stored);
+    QVERIFY(unit->memory(SimProcessor::Display) == expected); // nothing else moves
+    const NetworkSettings s = decodeNetworkSettings(readAll(*unit));
+    QCOMPARE(s.tcpControlPort, (std::array<QString, 3>{shown.at(0), shown.at(1), shown.at(2)}));
 }
 
 void TestNetworkCodec::erasedUnit()

@@ -3,11 +3,16 @@
 // against it prove nothing.
 #include "link/framecodec.h"
 #include "sim/handlers.h"
+#include "sim/networkhandlers.h"
 #include "sim/simulatedunit.h"
 #include "support/bytes.h"
+#include "support/watchdog.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,6 +76,8 @@ private slots:
     void loadImage_data();
     void loadImage();
     void loadImageFile();
+    void demoProgramStarts();
+    void demoProgramPortTaken();
 
 private:
     void connectClient(Client &client);
@@ -398,6 +405,104 @@ void TestSim::loadImageFile()
     QVERIFY(!m_unit->loadImageFile(path, &error));
     QVERIFY2(error.contains(path) && error.contains("131072"), qPrintable(error));
     QCOMPARE(m_unit->memory(Processor::Relay).left(4), hex("01 10 02 FF"));
+}
+
+namespace {
+
+// The simulated unit's program started as ./run starts it: bash sources the
+// start script and, once start_sim has returned, prints "started" and keeps
+// the unit until its standard input closes, then stops it.
+struct StartedLikeRun
+{
+    QProcess bash;
+    QByteArray out;
+
+    explicit StartedLikeRun(int port)
+    {
+        QObject::connect(&bash, &QProcess::readyReadStandardOutput, &bash,
+                         [this] { out += bash.readAllStandardOutput(); });
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("NORVANTA_SIM_START_SECONDS", "120"); // a loaded machine starts slowly
+        bash.setProcessEnvironment(env);
+        bash.start("bash", {"-c",
+                            "source \"$1\"; shift; start_sim \"$@\" || exit \"$SIM_STATUS\"; "
+                            "echo started; read -r _; stop_sim",
+                            "bash", NORVANTA_START_SIM, NORVANTA_SIM_PROGRAM, "--port", QString::number(port),
+                            "--demo"});
+    }
+    ~StartedLikeRun()
+    {
+        bash.closeWriteChannel();
+        if (!bash.waitForFinished(30000))
+            bash.kill();
+    }
+    bool finished() const { return bash.state() == QProcess::NotRunning; }
+};
+
+// One memory read over a connection of its own: the data bytes, or what
+// came short of them.
+QByteArray readMemory(quint16 port, const QByteArray &request)
+{
+    Client client;
+    client.socket.connectToHost(QHostAddress::LocalHost, port);
+    const int count = quint8(request.at(4));
+    const int whole = 2 + request.size() + count + 3; // DLE STX, echo, data, checksum, DLE ETX
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000 && client.socket.state() != QAbstractSocket::ConnectedState)
+        QTest::qWait(10);
+    client.send(frame::build(request));
+    while (clock.elapsed() < 30000 && frame::collapse(client.bytes).size() < whole)
+        QTest::qWait(10);
+    return frame::collapse(client.bytes).mid(2 + request.size(), count);
+}
+
+} // namespace
+
+void TestSim::demoProgramStarts()
+{
+    Watchdog dog(240000, "the demo program did not start, answer or stop");
+    StartedLikeRun run(0); // any free port
+    QTRY_VERIFY_WITH_TIMEOUT(run.out.contains("started\n") || run.finished(), 150000);
+    QVERIFY2(run.out.contains("started\n"), run.out + run.bash.readAllStandardError());
+    const QRegularExpressionMatch listening =
+        QRegularExpression("^norvanta-unit-sim listening on 127\\.0\\.0\\.1 port (\\d+)\n").match(QString::fromLatin1(run.out));
+    QVERIFY2(listening.hasMatch(), run.out);
+    const quint16 port = listening.captured(1).toUShort();
+    QVERIFY(port != 0);
+
+    // Control port A is the port the unit listens on: the tool connects
+    // through it.
+    const QByteArray network = readMemory(port, hex("FB 11 00 30 10"));
+    QCOMPARE(network.size(), 16);
+    const std::array<quint16, 3> ports = demoControlPorts(port);
+    QCOMPARE(ports[0], port);
+    QByteArray stored;
+    for (int i = 2; i >= 0; --i)
+        stored.append(char(ports[i] >> 8)).append(char(ports[i] & 0xFF));
+    QCOMPARE(network.mid(8, 6).toHex(' '), stored.toHex(' '));
+    // The rest of the demo is in as well: line 10 of the program.
+    QCOMPARE(readMemory(port, hex("FA 11 00 20 02")).toHex(' '), QByteArray("c6 03"));
+
+    run.bash.closeWriteChannel();
+    QTRY_VERIFY_WITH_TIMEOUT(run.finished(), 60000);
+    QCOMPARE(run.bash.exitCode(), 0);
+}
+
+void TestSim::demoProgramPortTaken()
+{
+    Watchdog dog(240000, "the start script did not end with the port taken");
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::LocalHost));
+    StartedLikeRun run(holder.serverPort());
+    QTRY_VERIFY_WITH_TIMEOUT(run.finished() || run.out.contains("started"), 150000);
+    QVERIFY2(!run.out.contains("started"), run.out); // the tool would start beside no unit
+    const QByteArray errors = run.bash.readAllStandardError();
+    QVERIFY2(errors.contains("norvanta-unit-sim: cannot listen on 127.0.0.1 port " + QByteArray::number(holder.serverPort())
+                             + ": "),
+             errors);
+    QCOMPARE(run.bash.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.bash.exitCode(), 1); // the unit's own status
 }
 
 QTEST_GUILESS_MAIN(TestSim)
