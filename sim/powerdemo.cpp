@@ -99,8 +99,16 @@ void loadOneWire(SimulatedUnit &unit)
 
 } // namespace
 
+// Relay 0x000A: off times of Main and Backup, phase, change-back delay,
+// the alarm value and the startup inlet (1, Main).
+void loadChangeoverStartup(SimulatedUnit &unit)
+{
+    unit.memory(Processor::Relay).replace(0x000A, 6, QByteArray::fromHex("0A0A051E0001"));
+}
+
 void loadDemoPowerConfig(SimulatedUnit &unit)
 {
+    loadChangeoverStartup(unit);
     loadChannelNames(unit);
     loadProgram(unit);
     loadTriggers(unit);

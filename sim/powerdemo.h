@@ -24,4 +24,7 @@ class SimulatedUnit;
 //
 // 1-Wire: a QM-TH ("Intake") and a T ("Exhaust") on the bus, both
 // committed; the other 14 names blank.
+//
+// Changeover startup values: off times 10 and 10, phase 5, change-back
+// delay 30, alarm 0, startup inlet Main.
 void loadDemoPowerConfig(SimulatedUnit &unit);

@@ -2,6 +2,7 @@
 // sensors as the tool's own codecs read them from its memory: what the pages
 // and the macro editor show after `norvanta-unit-sim --demo`.
 #include "macro/macrodecoder.h"
+#include "power/changeovercodec.h"
 #include "power/channelnamescodec.h"
 #include "power/macrotriggerscodec.h"
 #include "power/onewirecodec.h"
@@ -48,6 +49,7 @@ private slots:
     void macroTriggers();
     void macroProgram();
     void oneWire();
+    void changeoverStartup();
 };
 
 void TestSimDemo::channelNames_data()
@@ -182,6 +184,17 @@ void TestSimDemo::oneWire()
     expectedCommitted[0] = onewire::romText(bus.at(0).rom);
     expectedCommitted[1] = onewire::romText(bus.at(1).rom);
     QCOMPARE(committed, expectedCommitted);
+}
+
+void TestSimDemo::changeoverStartup()
+{
+    const std::unique_ptr<SimulatedUnit> unit = demoUnit(SimUnitType::Changeover);
+    const auto startup = changeover::StartupChangeoverBlock::decode(
+        unit->memory(Processor::Relay).mid(0x000A, changeover::kStartupBlockLength));
+    QVERIFY(startup);
+    QCOMPARE(startup->timing, (changeover::Timing{10, 10, 5, 30}));
+    QCOMPARE(startup->alarm, quint8(0));
+    QCOMPARE(startup->inletCode, quint8(1));
 }
 
 QTEST_GUILESS_MAIN(TestSimDemo)
