@@ -142,6 +142,8 @@ private slots:
     void statusDisplay();
     void outletButtonsWhileLocked();
     void statusTicks();
+    void statusReadsInBackground_data();
+    void statusReadsInBackground();
     void traceFollowsUnit();
     void clickDuringStatusRead_data();
     void clickDuringStatusRead();
@@ -891,6 +893,46 @@ void TestMacroTransfer::statusTicks()
     QTRY_VERIFY(sent(StatusRecord::kReadStatus).size() >= before + 7);
     QCOMPARE(editor->BlinkPhase(), phase);
     QVERIFY(host->recorder.shown.isEmpty());
+}
+
+void TestMacroTransfer::statusReadsInBackground_data()
+{
+    QTest::addColumn<bool>("trace");
+    QTest::newRow("idle poll") << false;
+    QTest::newRow("trace") << true;
+}
+
+void TestMacroTransfer::statusReadsInBackground()
+{
+    QFETCH(bool, trace);
+    connectHost();
+    // What shows while each status read waits for its reply, the opening's
+    // read included.
+    BusyCursor::restore();
+    int reads = 0;
+    bool busy = false;
+    QStringList lines;
+    connect(sim.get(), &SimulatedUnit::requestReceived, this, [&](const QByteArray &p) {
+        if (quint8(p.at(1)) != StatusRecord::kReadStatus || !editor)
+            return;
+        ++reads;
+        busy = busy || BusyCursor::isSet();
+        lines.append(status());
+    });
+    open();
+    QCOMPARE(reads, 1);
+    QCOMPARE(status(), kDownloadCompleted);
+    w<QCheckBox>("chkTrace")->setChecked(trace);
+    QCOMPARE(editor->timTrace()->isActive(), trace);
+    QTRY_VERIFY(reads >= 6);
+
+    // Neither the busy cursor nor a progress line: the window stays as the
+    // last transfer left it.
+    QVERIFY(!busy);
+    QVERIFY2(!lines.contains(QStringLiteral("Reading unit status")), qPrintable(lines.join(QLatin1Char('|'))));
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        QCOMPARE(lines[i], kDownloadCompleted);
+    QCOMPARE(status(), kDownloadCompleted);
 }
 
 void TestMacroTransfer::traceFollowsUnit()
