@@ -129,7 +129,10 @@ private slots:
     void cancelledDialogs();
 
 private:
-    void open(const QString &unitType = QString(), bool loggedIn = true);
+    // Opens the editor offline; `withProgram` then gives it a whole program
+    // (empty) as a user would, by loading a file, so lines can be written.
+    void open(const QString &unitType = QString(), bool loggedIn = true, bool withProgram = true);
+    void loadEmptyProgram();
     template <typename T> T *w(const QString &name) const { return control<T>(editor.get(), name); }
     QPushButton *palette(int opcode) const
     {
@@ -162,7 +165,7 @@ void TestMacroEditor::cleanup()
     m_dir.reset();
 }
 
-void TestMacroEditor::open(const QString &unitType, bool loggedIn)
+void TestMacroEditor::open(const QString &unitType, bool loggedIn, bool withProgram)
 {
     host->unitTypeCode = unitType;
     host->loggedIn = loggedIn;
@@ -172,6 +175,31 @@ void TestMacroEditor::open(const QString &unitType, bool loggedIn)
     // The opening sequence ends by starting the status poll.
     QTRY_VERIFY_WITH_TIMEOUT(editor->timUpdate()->isActive(), 3000);
     QApplication::processEvents();
+    QVERIFY(!editor->ProgramHeld());
+    if (withProgram)
+        loadEmptyProgram();
+}
+
+void TestMacroEditor::loadEmptyProgram()
+{
+    // A load sets no unsaved flag; the host's boxes and records are left as
+    // the test set them.
+    const MacroTriggers triggers = host->triggers;
+    const QString path = tempPath(QStringLiteral("empty-program.sms"));
+    QVERIFY(writeFile(path, macro::writeMacroFile(MacroMemory(), triggers, path,
+                                                  macro::unitTypeFromCode(host->unitTypeCode))
+                                .bytes));
+    host->recorder.files = {path};
+    // Without write permission the button is locked; the load is the same.
+    editor->cmdLoadFile_Click();
+    QVERIFY(editor->ProgramHeld());
+    QCOMPARE(editor->memory(), MacroMemory());
+    QVERIFY(QFile::remove(path));
+    host->triggers = triggers;
+    host->triggerWrites.clear();
+    host->imported = false;
+    host->recorder.fileDialogs.clear();
+    host->recorder.clear();
 }
 
 int TestMacroEditor::outlinedRow() const
@@ -202,7 +230,7 @@ void TestMacroEditor::type(const QString &box, const QString &text)
 
 void TestMacroEditor::opening()
 {
-    open();
+    open(QString(), true, false);
     QCOMPARE(editor->objectName(), QStringLiteral("frmScriptEdit"));
     QCOMPARE(editor->windowTitle(), QStringLiteral("Norvanta Macro Editing"));
     // Only blanks are trimmed from the unit's texts.
@@ -212,12 +240,13 @@ void TestMacroEditor::opening()
     QCOMPARE(editor->EditLine(), quint8(0x10));
     QCOMPARE(editor->TopLine(), quint8(0x10));
     QCOMPARE(outlinedRow(), 0);
+    // No program was read: the list shows none, not an empty one.
     for (int i = 0; i < 16; ++i) {
         QCOMPARE(w<QLabel>(QStringLiteral("lblMem_%1").arg(i))->text(),
                  FunctionsAndSubs::ByteToHex(quint8(0x10 + i)));
-        QCOMPARE(w<QLabel>(QStringLiteral("lblMem1_%1").arg(i))->text(), QStringLiteral("00"));
-        QCOMPARE(w<QLabel>(QStringLiteral("lblMem2_%1").arg(i))->text(), QStringLiteral("00"));
-        QCOMPARE(row(i), QStringLiteral("Stop"));
+        QCOMPARE(w<QLabel>(QStringLiteral("lblMem1_%1").arg(i))->text(), QStringLiteral("--"));
+        QCOMPARE(w<QLabel>(QStringLiteral("lblMem2_%1").arg(i))->text(), QStringLiteral("--"));
+        QCOMPARE(row(i), QStringLiteral("Not read"));
     }
     QScrollBar *scroll = w<QScrollBar>("scrListScroll");
     QCOMPARE(scroll->minimum(), 0x10);
@@ -248,6 +277,30 @@ void TestMacroEditor::opening()
     QVERIFY(w<QPushButton>("cmdClearLocks")->isEnabled());
     QVERIFY(w<QPushButton>("cmdGoTo")->isEnabled());
     QVERIFY(!w<QPushButton>("cmdGetStatus")->isVisible());
+    // Nothing writes, saves or uploads lines of a program that is not there;
+    // what gives the editor a whole program is offered.
+    for (QAbstractButton *b : editor->findChildren<QAbstractButton *>(
+             QRegularExpression(QStringLiteral("^(cmdInsertCommand|cmdOn|cmdOff)_|^(cmdUpload|cmdSaveFile)$"))))
+        QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+    for (const char *b : {"cmdDownload", "cmdLoadFile", "cmdBasicSettings", "cmdClearMem"})
+        QVERIFY2(w<QPushButton>(QLatin1String(b))->isEnabled(), b);
+    editor->cmdInsertCommand_Click(0x01);
+    editor->cmdOn_Click(0);
+    QCOMPARE(editor->memory(), MacroMemory());
+    QVERIFY(!editor->UnsavedChanges());
+    QCOMPARE(host->recorder.beeps, 2);
+    host->recorder.files = {tempPath(QStringLiteral("none.sms"))};
+    editor->cmdSaveFile_Click();
+    QVERIFY(!QFile::exists(tempPath(QStringLiteral("none.sms"))));
+    QCOMPARE(w<QLabel>("lblTopStatus")->text(), QStringLiteral("Nothing saved: the editor holds no whole program."));
+
+    // CLEAR MEMORY gives it an empty one, shown as such.
+    click(QStringLiteral("cmdClearMem"));
+    QVERIFY(editor->ProgramHeld());
+    QCOMPARE(w<QLabel>("lblMem1_0")->text(), QStringLiteral("00"));
+    QCOMPARE(row(15), QStringLiteral("Stop"));
+    for (const char *b : {"cmdUpload", "cmdSaveFile", "cmdOn_0", "cmdOff_13", "cmdInsertCommand_1"})
+        QVERIFY2(w<QPushButton>(QLatin1String(b))->isEnabled(), b);
     // Hex box "00": ALARM STATUS takes it, PREF SUPPLY does not.
     QVERIFY(palette(0xC6)->isEnabled());
     QVERIFY(!palette(0xC7)->isEnabled());
@@ -314,6 +367,11 @@ void TestMacroEditor::openingRunsOncePerOpening()
     QTRY_COMPARE(w<QLabel>("lblTitle2")->text(), QStringLiteral("Rack 5"));
     QVERIFY(editor->timUpdate()->isActive());
     QVERIFY(!editor->UnsavedChanges());
+    // It starts without a program, as the first did.
+    QTRY_VERIFY(!editor->isBusy());
+    QVERIFY(!editor->ProgramHeld());
+    QCOMPARE(row(0), QStringLiteral("Not read"));
+    QVERIFY(!w<QPushButton>("cmdUpload")->isEnabled());
 }
 
 void TestMacroEditor::layoutPerUnitType_data()
@@ -1046,20 +1104,27 @@ void TestMacroEditor::goToBox()
 void TestMacroEditor::lockAndUnlock_data()
 {
     QTest::addColumn<bool>("loggedIn");
-    QTest::newRow("write permission") << true;
-    QTest::newRow("no write permission") << false;
+    QTest::addColumn<bool>("program");
+    QTest::newRow("write permission") << true << true;
+    QTest::newRow("no write permission") << false << true;
+    QTest::newRow("write permission, no program") << true << false;
+    QTest::newRow("no write permission, no program") << false << false;
 }
 
 void TestMacroEditor::lockAndUnlock()
 {
     QFETCH(bool, loggedIn);
-    open(QStringLiteral("JXV"), loggedIn);
+    QFETCH(bool, program);
+    open(QStringLiteral("JXV"), loggedIn, program);
     const QStringList permitted = {QStringLiteral("cmdUpload"), QStringLiteral("cmdSaveFile"),
                                    QStringLiteral("cmdLoadFile"), QStringLiteral("cmdGoTo")};
+    // What needs a whole program in the editor.
+    const QRegularExpression lines(QStringLiteral("^(cmdInsertCommand|cmdOn|cmdOff)_|^(cmdUpload|cmdSaveFile)$"));
     auto checkOpen = [&] {
         for (QAbstractButton *b : editor->findChildren<QAbstractButton *>()) {
-            const bool expected = b->objectName() == QLatin1String("cmdReadLocks") ? false
-                                  : permitted.contains(b->objectName())          ? loggedIn
+            const bool expected = b->objectName() == QLatin1String("cmdReadLocks")      ? false
+                                  : !program && lines.match(b->objectName()).hasMatch() ? false
+                                  : permitted.contains(b->objectName())                 ? loggedIn
                                   : b->objectName() == QLatin1String("cmdInsertCommand_199") ? false
                                                                                                : true;
             QVERIFY2(b->isEnabled() == expected, qPrintable(b->objectName()));
@@ -1084,9 +1149,10 @@ void TestMacroEditor::lockAndUnlock()
     editor->EnableEditorControls();
     // READ LOCKS waits for a row click; PREF SUPPLY is not re-judged here.
     for (QAbstractButton *b : editor->findChildren<QAbstractButton *>()) {
-        const bool expected = b->objectName() == QLatin1String("cmdReadLocks") ? false
-                              : permitted.contains(b->objectName())          ? loggedIn
-                                                                             : true;
+        const bool expected = b->objectName() == QLatin1String("cmdReadLocks")      ? false
+                              : !program && lines.match(b->objectName()).hasMatch() ? false
+                              : permitted.contains(b->objectName())                 ? loggedIn
+                                                                                    : true;
         QVERIFY2(b->isEnabled() == expected, qPrintable(b->objectName()));
     }
     QVERIFY(w<QScrollBar>("scrListScroll")->isEnabled());

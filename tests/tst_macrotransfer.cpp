@@ -11,6 +11,7 @@
 #include "link/statusrecord.h"
 #include "link/unitlink.h"
 #include "macro/frmscriptedit.h"
+#include "macro/macrofile.h"
 #include "macro/unitpicture.h"
 #include "power/channelnamespage.h"
 #include "power/macrotriggerspage.h"
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -55,6 +57,17 @@ const QColor kGreen(0, 255, 0);
 const QColor kRedFace(255, 0, 0);
 const QColor kLightGreen(192, 255, 192);
 const QColor kLightRed(255, 128, 128);
+
+const QString kDownloadCompleted = QStringLiteral("Download completed.");
+const QString kUploadRefused = QStringLiteral("Nothing uploaded: the editor holds no whole program.");
+
+// The status line after a step that failed: the runner's own words after
+// the step's progress text, or, for a failure the runner leaves unworded,
+// the editor's.
+bool failureShown(const QString &line, const QString &progress, const QString &editorWords)
+{
+    return line == editorWords || line.startsWith(progress + QLatin1Char(':'));
+}
 
 quint16 addressOf(const QByteArray &payload)
 {
@@ -115,6 +128,10 @@ private slots:
     void downloadReadsTriggersAndNames();
     void downloadFails_data();
     void downloadFails();
+    void openingStopsAtFirstFailure_data();
+    void openingStopsAtFirstFailure();
+    void uploadOnlyOfWholeProgram_data();
+    void uploadOnlyOfWholeProgram();
     void uploadFrames();
     void uploadFails_data();
     void uploadFails();
@@ -125,6 +142,8 @@ private slots:
     void statusDisplay();
     void outletButtonsWhileLocked();
     void statusTicks();
+    void statusReadsInBackground_data();
+    void statusReadsInBackground();
     void traceFollowsUnit();
     void clickDuringStatusRead_data();
     void clickDuringStatusRead();
@@ -172,8 +191,9 @@ void TestMacroTransfer::init()
     host->triggers = filledTriggers();
     for (int b = 0; b < FakeEditorHost::kNameBlockCount; ++b)
         host->names[size_t(b)] = {QStringLiteral("Up %1").arg(b), QStringLiteral("Lo %1").arg(b)};
-    // Short time-outs keep the silent cases quick.
-    host->unitLink.setTimeoutSource([] { return QStringLiteral("0.3"); });
+    // Only the command a test leaves unanswered waits it out; every other
+    // reply has time enough on a loaded machine.
+    host->unitLink.setTimeoutSource([] { return QStringLiteral("2"); });
 }
 
 void TestMacroTransfer::cleanup()
@@ -427,11 +447,18 @@ void TestMacroTransfer::downloadFails()
     click(QStringLiteral("cmdDownload"));
     // Block 5 failed: nothing after it was asked for, nothing of it kept.
     QCOMPARE(sent(kReadMemory).size(), 5);
-    QCOMPARE(status(), fault == int(FaultKind::Silence)
-                           ? QStringLiteral("Downloading unit macro program 38%") + kNoReplyText
-                           : QStringLiteral("Download failed at block 5 of 14."));
+    const QString progress = QStringLiteral("Downloading unit macro program 38%");
+    if (fault == int(FaultKind::Silence))
+        QCOMPARE(status(), progress + kNoReplyText);
+    else
+        QVERIFY2(failureShown(status(), progress, QStringLiteral("Download failed at block 5 of 14.")),
+                 qPrintable(status()));
     QCOMPARE(editor->memory(), before);
     QVERIFY(editor->UnsavedChanges());
+    // The program held before is still held, shown and offered for upload.
+    QVERIFY(editor->ProgramHeld());
+    QCOMPARE(w<QLabel>("lblMem1_0")->text(), FunctionsAndSubs::ByteToHex(before.opcode(0x10)));
+    QVERIFY(w<QPushButton>("cmdUpload")->isEnabled());
     QCOMPARE(host->recorder.texts(), messages);
     QCOMPARE(face("cmdDownload"), kRedFace);
     // The window is usable again (a lost link locks nothing of it).
@@ -439,6 +466,196 @@ void TestMacroTransfer::downloadFails()
     QVERIFY(w<QScrollBar>("scrListScroll")->isEnabled());
     QVERIFY(editor->timUpdate()->isActive());
     QTRY_COMPARE_WITH_TIMEOUT(face("cmdDownload"), neutral("cmdDownload"), 2000);
+}
+
+void TestMacroTransfer::openingStopsAtFirstFailure_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("nth");          // the opening's ReadMemory that fails, from 1
+    QTest::addColumn<QString>("progress"); // its progress text
+    // What the editor says of a failure the runner leaves unworded.
+    QTest::addColumn<QString>("editorWords");
+    const int silent = int(FaultKind::Silence);
+    const int denied = int(FaultKind::Deny);
+    auto row = [](const char *name, int fault, int nth, const char *progress, const char *words = nullptr) {
+        QTest::newRow(name) << fault << nth << QString::fromLatin1(progress)
+                            << QString::fromLatin1(words ? words : progress);
+    };
+    // Eight trigger records, two inlet and fourteen outlet name blocks, then
+    // the program's fourteen blocks.
+    row("trigger 3, no reply", silent, 3, "Reading Macro Trigger Name 3 of 8");
+    row("trigger 8, denied", denied, 8, "Reading Macro Trigger Name 8 of 8");
+    row("Main inlet name, no reply", silent, 9, "Reading inlet name(s)");
+    row("Backup inlet name, no reply", silent, 10, "Reading inlet name(s)");
+    row("outlet 5 name, no reply", silent, 15, "Reading outlet name 5 of 14");
+    row("outlet 14 name, denied", denied, 24, "Reading outlet name 14 of 14");
+    row("program block 5, no reply", silent, 29, "Downloading unit macro program 38%");
+    row("program block 1, denied", denied, 25, "Downloading unit macro program 12%",
+        "Download failed at block 1 of 14.");
+}
+
+void TestMacroTransfer::openingStopsAtFirstFailure()
+{
+    QFETCH(int, fault);
+    QFETCH(int, nth);
+    QFETCH(QString, progress);
+    QFETCH(QString, editorWords);
+    // The main window's trigger and name boxes are empty: the opening reads
+    // them before the program.
+    host->triggers[0].name.clear();
+    host->names = {};
+    QByteArray &display = sim->memory(Processor::Display);
+    for (int k = 0; k < 8; ++k)
+        display.replace(0x200 + 16 * k, 16, triggerRecord("Unit trig " + QByteArray::number(k), 0, 0x30));
+    display.replace(0x60, 16, nameBlock("Mains", "Feed A"));
+    display.replace(0x70, 16, nameBlock("Backup", "Feed B"));
+    for (int n = 1; n <= 14; ++n)
+        display.replace(0x80 + 16 * (n - 1), 16, nameBlock("Out " + QByteArray::number(n), "Rack"));
+    connectHost();
+    faultOn(kReadMemory, nth, fault);
+    open();
+
+    // It stopped there: nothing after the failed read was asked for, and
+    // the failure is what the status line says.
+    QCOMPARE(sent(kReadMemory).size(), nth);
+    if (fault == int(FaultKind::Silence))
+        QCOMPARE(status(), progress + kNoReplyText);
+    else
+        QVERIFY2(failureShown(status(), progress, editorWords), qPrintable(status()));
+    QVERIFY(sent(kWriteMemory).isEmpty());
+    // Only what was read whole is offered for writing; names not reached
+    // keep their design text.
+    QCOMPARE(host->triggersReadCalls, nth > 8 ? 1 : 0);
+    QCOMPARE(host->namesReadCalls, nth > 24 ? 1 : 0);
+    QCOMPARE(w<QLabel>("lblDesi_114")->text(), nth > 24 ? QStringLiteral("Out 14") : QStringLiteral("X"));
+    // No program came: none is shown and none can be uploaded; DOWNLOAD
+    // tries again.
+    QVERIFY(!editor->ProgramHeld());
+    QCOMPARE(w<QLabel>("lblCommand_0")->text(), QStringLiteral("Not read"));
+    QVERIFY(!w<QPushButton>("cmdUpload")->isEnabled());
+    QVERIFY(w<QPushButton>("cmdDownload")->isEnabled());
+    QVERIFY(editor->timUpdate()->isActive());
+
+    click(QStringLiteral("cmdDownload"));
+    QCOMPARE(status(), kDownloadCompleted);
+    QVERIFY(editor->ProgramHeld());
+    QCOMPARE(editor->memory().opcode(0x10), quint8(unitProgram()[0x20]));
+    QVERIFY(w<QPushButton>("cmdUpload")->isEnabled());
+}
+
+void TestMacroTransfer::uploadOnlyOfWholeProgram_data()
+{
+    // What the editor is given after an opening whose program download got
+    // no reply at block 5; empty when UPLOAD must not go.
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QByteArray>("program"); // relay 0x00 to 0xFF as uploaded
+    const QByteArray none;
+    QTest::newRow("nothing: UPLOAD reached by a call") << "none" << none;
+    QTest::newRow("nothing: an UPLOAD click that waited in line") << "queued" << none;
+    QTest::newRow("a DOWNLOAD that fails as well") << "failed download" << none;
+    QTest::newRow("DOWNLOAD") << "download" << unitProgram();
+    MacroMemory fromFile = MacroMemory::standardProgram();
+    fromFile.setLine(0x7E, 0x01, 0x1A);
+    QByteArray fileBytes;
+    for (int i = 0; i < 0x100; ++i)
+        fileBytes.append(char(fromFile.byte(i)));
+    QTest::newRow("LOAD FILE") << "file" << fileBytes;
+    QByteArray standard;
+    for (int i = 0; i < 0x100; ++i)
+        standard.append(char(MacroMemory::standardProgram().byte(i)));
+    QTest::newRow("STANDARD SETTINGS") << "standard" << standard;
+    QTest::newRow("CLEAR MEMORY") << "clear" << QByteArray(0x100, '\0');
+}
+
+void TestMacroTransfer::uploadOnlyOfWholeProgram()
+{
+    QFETCH(QString, given);
+    QFETCH(QByteArray, program);
+    connectHost();
+    faultOn(kReadMemory, 5, int(FaultKind::Silence));
+    open();
+    QCOMPARE(status(), QStringLiteral("Downloading unit macro program 38%") + kNoReplyText);
+    // The list shows no program rather than empty lines, and UPLOAD is not
+    // offered.
+    QVERIFY(!editor->ProgramHeld());
+    QVERIFY(!editor->UnsavedChanges());
+    for (int i = 0; i < 16; ++i) {
+        QCOMPARE(w<QLabel>(QStringLiteral("lblMem1_%1").arg(i))->text(), QStringLiteral("--"));
+        QCOMPARE(w<QLabel>(QStringLiteral("lblCommand_%1").arg(i))->text(), QStringLiteral("Not read"));
+    }
+    QVERIFY(!w<QPushButton>("cmdUpload")->isEnabled());
+
+    sim->clearReceived();
+    QTemporaryDir dir;
+    if (given == QLatin1String("download")) {
+        click(QStringLiteral("cmdDownload"));
+        QCOMPARE(status(), kDownloadCompleted);
+    } else if (given == QLatin1String("failed download")) {
+        faultOn(kReadMemory, 3, int(FaultKind::Silence));
+        click(QStringLiteral("cmdDownload"));
+        QCOMPARE(status(), QStringLiteral("Downloading unit macro program 25%") + kNoReplyText);
+    } else if (given == QLatin1String("file")) {
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("p.sms"));
+        MacroMemory fromFile;
+        for (int i = 0; i < 0x100; ++i)
+            fromFile.setByte(i, quint8(program[i]));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(macro::writeMacroFile(fromFile, host->triggers, path, macro::UnitType::SingleInlet).bytes);
+        file.close();
+        host->recorder.files = {path};
+        click(QStringLiteral("cmdLoadFile"));
+    } else if (given == QLatin1String("standard")) {
+        click(QStringLiteral("cmdBasicSettings"));
+    } else if (given == QLatin1String("clear")) {
+        click(QStringLiteral("cmdClearMem"));
+    }
+    const QByteArray unitBefore = sim->memory(Processor::Relay);
+
+    bool waited = false;
+    bool clicked = false;
+    if (program.isEmpty()) {
+        QVERIFY(!editor->ProgramHeld());
+        QVERIFY(!w<QPushButton>("cmdUpload")->isEnabled());
+        QCOMPARE(w<QLabel>("lblCommand_0")->text(), QStringLiteral("Not read"));
+        if (given == QLatin1String("queued")) {
+            // The click lands while a status read waits for its late reply.
+            connect(sim.get(), &SimulatedUnit::requestReceived, this, [&](const QByteArray &p) {
+                if (clicked || quint8(p.at(1)) != StatusRecord::kReadStatus)
+                    return;
+                clicked = true;
+                sim->addFault({FaultKind::Late, 1, 2, 200});
+                QTimer::singleShot(20, this, [&] {
+                    editor->cmdupload_Click();
+                    waited = host->unitLink.hasWaiting();
+                });
+            });
+            QTRY_VERIFY(clicked);
+            QTRY_COMPARE_WITH_TIMEOUT(status(), kUploadRefused, 5000);
+            QVERIFY(waited);
+        } else {
+            editor->cmdupload_Click();
+            QCOMPARE(status(), kUploadRefused);
+        }
+        QTest::qWait(100);
+        QVERIFY(sent(kWriteMemory).isEmpty());
+        QCOMPARE(sim->memory(Processor::Relay), unitBefore);
+        QVERIFY(!editor->isBusy());
+        return;
+    }
+
+    // A whole program: shown, offered and uploaded.
+    QVERIFY(editor->ProgramHeld());
+    QCOMPARE(w<QLabel>("lblMem1_0")->text(), FunctionsAndSubs::ByteToHex(quint8(program[0x20])));
+    QVERIFY(w<QPushButton>("cmdUpload")->isEnabled());
+    click(QStringLiteral("cmdUpload"));
+    QCOMPARE(status(), QStringLiteral("Upload completed."));
+    QCOMPARE(sent(kWriteMemory).size(), 14);
+    QByteArray expected = unitBefore.left(0x100);
+    expected.replace(0x20, 0xE0, program.mid(0x20));
+    expected[0xFF] = 0; // the last line's operand never goes as set
+    QCOMPARE(sim->memory(Processor::Relay).left(0x100), expected);
 }
 
 void TestMacroTransfer::uploadFrames()
@@ -517,8 +734,12 @@ void TestMacroTransfer::uploadFails()
 
     click(QStringLiteral("cmdUpload"));
     QCOMPARE(sent(kWriteMemory).size(), 3);
-    QCOMPARE(status(), fault == int(FaultKind::Silence) ? QStringLiteral("Uploading unit settings 25%") + kNoReplyText
-                                                        : QStringLiteral("Upload failed at block 3 of 14."));
+    const QString progress = QStringLiteral("Uploading unit settings 25%");
+    if (fault == int(FaultKind::Silence))
+        QCOMPARE(status(), progress + kNoReplyText);
+    else
+        QVERIFY2(failureShown(status(), progress, QStringLiteral("Upload failed at block 3 of 14.")),
+                 qPrintable(status()));
     QVERIFY(editor->UnsavedChanges());
     QCOMPARE(face("cmdUpload"), kRedFace);
     // Two blocks went; the rest of the unit's program is as it was.
@@ -540,6 +761,8 @@ void TestMacroTransfer::notConnected()
     QFETCH(QString, button);
     open();
     QCOMPARE(status(), QStringLiteral("Not connected"));
+    // A whole program to edit and upload: an empty one.
+    click(QStringLiteral("cmdClearMem"));
     click(QStringLiteral("cmdInsertCommand_1"));
     QVERIFY(status().isEmpty());
     const MacroMemory before = editor->memory();
@@ -618,6 +841,8 @@ void TestMacroTransfer::statusDisplay()
 void TestMacroTransfer::outletButtonsWhileLocked()
 {
     open();
+    // With a program in the editor the outlet buttons are for writing lines.
+    click(QStringLiteral("cmdClearMem"));
     StatusRecord r;
     r.wordA = 0x0001;
     // Enabled buttons keep their own colours.
@@ -668,6 +893,46 @@ void TestMacroTransfer::statusTicks()
     QTRY_VERIFY(sent(StatusRecord::kReadStatus).size() >= before + 7);
     QCOMPARE(editor->BlinkPhase(), phase);
     QVERIFY(host->recorder.shown.isEmpty());
+}
+
+void TestMacroTransfer::statusReadsInBackground_data()
+{
+    QTest::addColumn<bool>("trace");
+    QTest::newRow("idle poll") << false;
+    QTest::newRow("trace") << true;
+}
+
+void TestMacroTransfer::statusReadsInBackground()
+{
+    QFETCH(bool, trace);
+    connectHost();
+    // What shows while each status read waits for its reply, the opening's
+    // read included.
+    BusyCursor::restore();
+    int reads = 0;
+    bool busy = false;
+    QStringList lines;
+    connect(sim.get(), &SimulatedUnit::requestReceived, this, [&](const QByteArray &p) {
+        if (quint8(p.at(1)) != StatusRecord::kReadStatus || !editor)
+            return;
+        ++reads;
+        busy = busy || BusyCursor::isSet();
+        lines.append(status());
+    });
+    open();
+    QCOMPARE(reads, 1);
+    QCOMPARE(status(), kDownloadCompleted);
+    w<QCheckBox>("chkTrace")->setChecked(trace);
+    QCOMPARE(editor->timTrace()->isActive(), trace);
+    QTRY_VERIFY(reads >= 6);
+
+    // Neither the busy cursor nor a progress line: the window stays as the
+    // last transfer left it.
+    QVERIFY(!busy);
+    QVERIFY2(!lines.contains(QStringLiteral("Reading unit status")), qPrintable(lines.join(QLatin1Char('|'))));
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        QCOMPARE(lines[i], kDownloadCompleted);
+    QCOMPARE(status(), kDownloadCompleted);
 }
 
 void TestMacroTransfer::traceFollowsUnit()
@@ -1008,25 +1273,33 @@ void TestMacroTransfer::readsLandInMainWindow()
     QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
     QTRY_VERIFY_WITH_TIMEOUT(editor->timUpdate()->isActive() && !editor->isBusy(), 10000);
 
-    // The program comes in whatever the reads before it did.
-    QCOMPARE(status(), QStringLiteral("Download completed."));
-    QCOMPARE(editor->memory().opcode(0x10), quint8(unitProgram()[0x20]));
-    const int triggerReads = failTrigger ? failTrigger : 8;
-    const int nameReads = failName ? failName : 16;
-    QCOMPARE(sent(kReadMemory).size(), triggerReads + nameReads + 14);
+    // The opening stops at a read that fails; the program comes in only
+    // when every read before it did.
+    if (failTrigger || failName) {
+        const QString progress = failTrigger ? QStringLiteral("Reading Macro Trigger Name 4 of 8")
+                                             : QStringLiteral("Reading outlet name 2 of 14");
+        QVERIFY2(failureShown(status(), progress, progress), qPrintable(status()));
+        QCOMPARE(sent(kReadMemory).size(), failTrigger ? failTrigger : 8 + failName);
+        QVERIFY(!editor->ProgramHeld());
+        QVERIFY(!w<QPushButton>("cmdUpload")->isEnabled());
+    } else {
+        QCOMPARE(status(), QStringLiteral("Download completed."));
+        QCOMPARE(editor->memory().opcode(0x10), quint8(unitProgram()[0x20]));
+        QCOMPARE(sent(kReadMemory).size(), 8 + 16 + 14);
+    }
 
     // The boxes show what was read, as the pages' own reads show it.
     QCOMPARE(triggers->trigger(0).name, QStringLiteral("Trig 0"));
     QCOMPARE(triggers->trigger(0).address, QStringLiteral("20"));
     QCOMPARE(triggers->trigger(7).name, failTrigger ? QString() : QStringLiteral("Trig 7"));
-    QCOMPARE(names->name(0).upper, QStringLiteral("Mains"));
-    QCOMPARE(names->name(15).upper, failName ? QString() : QStringLiteral("Out14"));
-    QCOMPARE(w<QLabel>("lblDesi_116")->text(), QStringLiteral("Backup"));
-    QCOMPARE(w<QLabel>("lblDesi_101")->text(), QStringLiteral("Out1"));
+    QCOMPARE(names->name(0).upper, failTrigger ? QString() : QStringLiteral("Mains"));
+    QCOMPARE(names->name(15).upper, failTrigger || failName ? QString() : QStringLiteral("Out14"));
+    QCOMPARE(w<QLabel>("lblDesi_116")->text(), failTrigger ? QStringLiteral("X") : QStringLiteral("Backup"));
+    QCOMPARE(w<QLabel>("lblDesi_101")->text(), failTrigger ? QStringLiteral("X") : QStringLiteral("Out1"));
     // Writing is offered only for what was read whole; the pages' own read
     // flags stay as they were.
     QCOMPARE(enabled("cmdWriteMacroTriggers"), failTrigger == 0);
-    QCOMPARE(enabled("cmdWriteChannelNames"), failName == 0);
+    QCOMPARE(enabled("cmdWriteChannelNames"), failTrigger == 0 && failName == 0);
     QVERIFY(!names->ChannelNamesRead());
     QVERIFY(!triggers->MacroTriggersRead());
     editor.reset();

@@ -20,6 +20,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <utility>
+
 using FunctionsAndSubs::ByteToHex;
 using FunctionsAndSubs::HexPairToByte;
 using FunctionsAndSubs::NormalizeHexPair;
@@ -42,6 +44,10 @@ const QString kUnsavedQuestion =
 const QString kUnsavedTitle = QStringLiteral("Any changes?");
 const QString kGoToInvalid = QStringLiteral("Hex address for GoTo is not valid. Must be between hex 10 and 7E");
 const QString kInvalidAddressTitle = QStringLiteral("Invalid Address.");
+const QString kSaveRefused = QStringLiteral("Nothing saved: the editor holds no whole program.");
+// A row of a program that was never read whole: no byte is shown as known.
+const QString kNotReadByte = QStringLiteral("--");
+const QString kNotReadCommand = QStringLiteral("Not read");
 
 // Only blanks: tabs and other characters of the boxes are text.
 QString trimBlanks(const QString &s)
@@ -210,9 +216,9 @@ void frmScriptEdit::showEvent(QShowEvent *event)
 
 void frmScriptEdit::Form_Activate()
 {
-    // The window stays open and takes no click until the program is in (an
-    // upload of the empty image would wipe the unit's program); the download
-    // settles the controls.
+    // The window takes no click until the opening has ended; the download
+    // settles the controls. Until a whole program is in, nothing of the empty
+    // image can be uploaded over the unit's program.
     const BusyScope busy(*this);
     applyUnitLayout(unitType());
     DisableEditorControls();
@@ -300,6 +306,9 @@ void frmScriptEdit::Form_Unload()
     m_timTrace->stop();
     m_timUpdate->stop();
     m_opened = false;
+    // The next opening starts without a program.
+    m_programHeld = false;
+    scrListScroll_Change();
 }
 
 void frmScriptEdit::DisableEditorControls()
@@ -323,7 +332,42 @@ void frmScriptEdit::EnableEditorControls()
         for (QPushButton *b : {cmdUpload, cmdSaveFile, cmdLoadFile, cmdGoTo})
             b->setEnabled(false);
     }
+    // Lines of an image that is no whole program are not written, saved or
+    // uploaded: the zeros of a program never read would go as the program.
+    if (!m_programHeld) {
+        for (QPushButton *b : std::as_const(cmdInsertCommand))
+            b->setEnabled(false);
+        for (int n = 0; n < kOutlets; ++n) {
+            cmdOn[size_t(n)]->setEnabled(false);
+            cmdOff[size_t(n)]->setEnabled(false);
+        }
+        cmdUpload->setEnabled(false);
+        cmdSaveFile->setEnabled(false);
+    }
     scrListScroll->setEnabled(true);
+}
+
+bool frmScriptEdit::locked() const
+{
+    // Only a transfer or a go-to takes the list's scroll bar.
+    return !scrListScroll->isEnabled();
+}
+
+void frmScriptEdit::holdProgram()
+{
+    const bool before = m_programHeld;
+    m_programHeld = true;
+    if (before || locked())
+        return;
+    for (QPushButton *b : std::as_const(cmdInsertCommand))
+        b->setEnabled(true);
+    for (int n = 0; n < kOutlets; ++n) {
+        cmdOn[size_t(n)]->setEnabled(true);
+        cmdOff[size_t(n)]->setEnabled(true);
+    }
+    cmdUpload->setEnabled(m_host.LoggedIn());
+    cmdSaveFile->setEnabled(m_host.LoggedIn());
+    judgeRangeButtons(hexBoxByte());
 }
 
 // ---- The list --------------------------------------------------------------
@@ -359,9 +403,9 @@ void frmScriptEdit::scrListScroll_Change()
         const quint8 opcode = m_memory.opcode(line);
         const quint8 operand = m_memory.operand(line);
         lblMem[i]->setText(ByteToHex(line));
-        lblMem1[i]->setText(ByteToHex(opcode));
-        lblMem2[i]->setText(ByteToHex(operand));
-        lblCommand[i]->setText(macro::CmdDecode(opcode, operand, type));
+        lblMem1[i]->setText(m_programHeld ? ByteToHex(opcode) : kNotReadByte);
+        lblMem2[i]->setText(m_programHeld ? ByteToHex(operand) : kNotReadByte);
+        lblCommand[i]->setText(m_programHeld ? macro::CmdDecode(opcode, operand, type) : kNotReadCommand);
         shpOutline[i]->setVisible(i == m_selectedRow);
     }
 }
@@ -383,7 +427,8 @@ void frmScriptEdit::lblCommand_Click(int row)
     scrListScroll_Change();
     m_selectedOpcode = opcode;
     m_selectedOperand = operand;
-    cmdReadLocks->setEnabled(isMaskInstruction(opcode));
+    // A row not read shows no mask to read.
+    cmdReadLocks->setEnabled(m_programHeld && isMaskInstruction(opcode));
 }
 
 // ---- Second byte -----------------------------------------------------------
@@ -401,8 +446,11 @@ void frmScriptEdit::secondByteEdited()
 
 void frmScriptEdit::judgeRangeButtons(quint8 value)
 {
-    cmdInsertCommand.value(kAlarmStatus)->setEnabled(operandInRange(kAlarmStatus, value));
-    cmdInsertCommand.value(kPrefSupply)->setEnabled(operandInRange(kPrefSupply, value));
+    // Neither opens while lines cannot be written.
+    if (locked())
+        return;
+    cmdInsertCommand.value(kAlarmStatus)->setEnabled(m_programHeld && operandInRange(kAlarmStatus, value));
+    cmdInsertCommand.value(kPrefSupply)->setEnabled(m_programHeld && operandInRange(kPrefSupply, value));
 }
 
 void frmScriptEdit::cmdSecondByteHexOK_Click()
@@ -500,6 +548,10 @@ void frmScriptEdit::cmdInsertCommand_Click(int opcode)
     const macro::PaletteEntry *entry = paletteEntry(opcode);
     if (!entry)
         return;
+    if (!m_programHeld) {
+        m_host.prompts().beep();
+        return;
+    }
     chkTrace->setChecked(false);
     if (m_editLine >= kLastLine)
         return;
@@ -526,6 +578,10 @@ void frmScriptEdit::cmdOn_Click(int index)
 {
     if (index < 0 || index >= kOutlets)
         return;
+    if (!m_programHeld) {
+        m_host.prompts().beep();
+        return;
+    }
     lblTopStatus->clear();
     cmdSecondByteHexOK_Click();
     writeLine(macro::outletOpcode(true, chkWait->isChecked(), index), hexBoxByte());
@@ -538,6 +594,10 @@ void frmScriptEdit::cmdOff_Click(int index)
 {
     if (index < 0 || index >= kOutlets)
         return;
+    if (!m_programHeld) {
+        m_host.prompts().beep();
+        return;
+    }
     lblTopStatus->clear();
     cmdSecondByteHexOK_Click();
     writeLine(macro::outletOpcode(false, chkWait->isChecked(), index), hexBoxByte());
@@ -557,6 +617,8 @@ void frmScriptEdit::clearMemory()
 void frmScriptEdit::cmdClearMem_Click()
 {
     clearMemory();
+    holdProgram();
+    scrListScroll_Change();
     m_unsavedChanges = true;
 }
 
@@ -566,6 +628,7 @@ void frmScriptEdit::cmdBasicSettings_Click()
     const MacroMemory standard = MacroMemory::standardProgram();
     for (int i = 0; i < 2 * (kLastLine + 1); ++i)
         m_memory.setByte(i, standard.byte(i));
+    holdProgram();
     scrListScroll_Change();
     m_unsavedChanges = true;
 }
@@ -629,6 +692,11 @@ macro::MacroTriggers frmScriptEdit::hostTriggers() const
 
 void frmScriptEdit::cmdSaveFile_Click()
 {
+    // A file of a program never read would pass for the unit's program.
+    if (!m_programHeld) {
+        lblTopStatus->setText(kSaveRefused);
+        return;
+    }
     chkTrace->setChecked(false);
     Prompts &prompts = m_host.prompts();
     // The dialog adds the extension to a bare name, and asks before it
@@ -674,6 +742,7 @@ void frmScriptEdit::cmdLoadFile_Click()
         return;
     }
     m_memory = read.contents->program;
+    holdProgram();
     if (read.contents->hasTriggers) {
         if (macro::triggersDiffer(hostTriggers(), read.contents->triggers))
             m_host.setMacroTriggersImported();

@@ -94,12 +94,16 @@ public:
     // download replaces the image only when every block has arrived; an
     // upload zeroes line 0x7F's operand first (cmdupload_Click) and writes
     // lines 0x10 to 0x7F. Before a download the triggers and the channel
-    // names are read when the main window's boxes for them are empty.
+    // names are read when the main window's boxes for them are empty; the
+    // download stops at the first of these reads that fails, and its line
+    // stays on the status line. An upload goes only while the editor holds
+    // a whole program (ProgramHeld).
     void cmdDownload_Click();
     void cmdupload_Click();
     void upload();
-    void ReadMacroTriggersForEditor();
-    void ReadChannelNamesForEditor();
+    // Each is true when every record came.
+    bool ReadMacroTriggersForEditor();
+    bool ReadChannelNamesForEditor();
     void timUDColour_Timer();
 
     // The unit's status: one read on opening (which returns the list to
@@ -141,6 +145,11 @@ public:
     quint8 SelectedOpcode() const { return m_selectedOpcode; }
     quint8 SelectedOperand() const { return m_selectedOperand; }
     bool UnsavedChanges() const { return m_unsavedChanges; }
+    // The image is a whole program: read whole from the unit, loaded from a
+    // file, or made by STANDARD SETTINGS or CLEAR MEMORY. Until then the list
+    // shows no instructions and no line is written, saved or uploaded; a
+    // download that fails later keeps the program held before.
+    bool ProgramHeld() const { return m_programHeld; }
 
     QTimer *timUpdate() const { return m_timUpdate; }
     QTimer *timTrace() const { return m_timTrace; }
@@ -177,6 +186,10 @@ private:
     void settleControls();
     // Empties lines 0x00 to 0x7F and returns to line 0x10; no flag is set.
     void clearMemory();
+    // The image is a whole program from now on; line entry, SAVE FILE and
+    // UPLOAD open unless a transfer has the window locked.
+    void holdProgram();
+    bool locked() const;
     void writeLine(quint8 opcode, quint8 operand);
     void autoIncrement();
     void judgeRangeButtons(quint8 value);
@@ -204,6 +217,7 @@ private:
     quint8 m_selectedOpcode = 0;
     quint8 m_selectedOperand = 0;
     bool m_unsavedChanges = false;
+    bool m_programHeld = false;
     bool m_opened = false;
     int m_busy = 0;
     quint8 m_tracePosition = macro::MacroMemory::kFirstProgramLine;

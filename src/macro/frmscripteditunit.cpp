@@ -67,6 +67,7 @@ const QString kUploadCompleted = QStringLiteral("Upload completed.");
 const QString kTriggersComplete = QStringLiteral("Reading macro triggers complete");
 const QString kNamesComplete = QStringLiteral("Reading channel names complete");
 const QString kGoToNotAcknowledged = QStringLiteral("GoTo not acknowledged by the unit.");
+const QString kUploadRefused = QStringLiteral("Nothing uploaded: the editor holds no whole program.");
 
 quint16 programBlockAddress(int k)
 {
@@ -84,6 +85,19 @@ QString failedText(const QString &what, const Outcome &outcome, bool connected)
     if (outcome.kind == Outcome::NotStarted && !connected)
         return kNotConnected;
     return QStringLiteral("%1 failed at block %2 of %3.").arg(what).arg(std::max(outcome.step, 0) + 1).arg(kProgramBlocks);
+}
+
+// After a transfer that failed: a failure the runner worded on the status
+// line (the step's progress and what went wrong) stays; one it left as the
+// bare progress text is worded here.
+void showTransferFailure(QLabel *status, const QList<Command> &commands, const QString &what, const Outcome &outcome,
+                         bool connected)
+{
+    const bool worded = outcome.step >= 0 && outcome.step < commands.size()
+                        && status->text() != commands.at(outcome.step).progress
+                        && status->text().startsWith(commands.at(outcome.step).progress);
+    if (!worded)
+        status->setText(failedText(what, outcome, connected));
 }
 
 void setFace(QPushButton *button, const std::optional<QColor> &colour)
@@ -165,36 +179,43 @@ void frmScriptEdit::cmdDownload_Click()
         BusyCursor::set();
         WaitMilliseconds(kTransferPauseMs);
 
+        // The download stops at the first read that fails: what that read
+        // left on the status line stays, and the program is not read.
+        bool ready = true;
         if (m_host.macroTrigger(0).name.isEmpty())
-            ReadMacroTriggersForEditor();
-        if (!m_host.channelName(Host::kMainNameBlock).upper.isEmpty()) {
-            for (int block = 0; block < Host::kNameBlockCount; ++block)
-                showChannelName(block, m_host.channelName(block));
-        } else {
-            ReadChannelNamesForEditor();
+            ready = ReadMacroTriggersForEditor();
+        if (ready) {
+            if (!m_host.channelName(Host::kMainNameBlock).upper.isEmpty()) {
+                for (int block = 0; block < Host::kNameBlockCount; ++block)
+                    showChannelName(block, m_host.channelName(block));
+            } else {
+                ready = ReadChannelNamesForEditor();
+            }
         }
 
-        // The program changes only when every block has come.
-        MacroMemory image = m_memory;
-        QList<Command> commands;
-        for (int k = 0; k < kProgramBlocks; ++k)
-            commands.append({progressText(QStringLiteral("Downloading unit macro program"), k),
-                             memory::readMemoryPayload(static_cast<quint8>(link.RelayAddress), programBlockAddress(k),
-                                                       memory::kBlockSize),
-                             memory::kBlockSize});
-        const Outcome outcome = runOnUnit(planOf(commands), [&image](int k, const QByteArray &data) {
-            for (int i = 0; i < memory::kBlockSize; ++i)
-                image.setByte(programBlockAddress(k) + i, static_cast<quint8>(data.at(i)));
-            return true;
-        });
-        completed = outcome.completed();
-        if (completed) {
-            m_memory = image;
-            setFace(cmdDownload, StateColour::Green);
-            lblTopStatus->setText(kDownloadCompleted);
-        } else if (outcome.kind != Outcome::TimedOut) {
-            // A block that got no reply says so already.
-            lblTopStatus->setText(failedText(QStringLiteral("Download"), outcome, link.isConnected()));
+        if (ready) {
+            // The program changes only when every block has come.
+            MacroMemory image = m_memory;
+            QList<Command> commands;
+            for (int k = 0; k < kProgramBlocks; ++k)
+                commands.append({progressText(QStringLiteral("Downloading unit macro program"), k),
+                                 memory::readMemoryPayload(static_cast<quint8>(link.RelayAddress),
+                                                           programBlockAddress(k), memory::kBlockSize),
+                                 memory::kBlockSize});
+            const Outcome outcome = runOnUnit(planOf(commands), [&image](int k, const QByteArray &data) {
+                for (int i = 0; i < memory::kBlockSize; ++i)
+                    image.setByte(programBlockAddress(k) + i, static_cast<quint8>(data.at(i)));
+                return true;
+            });
+            completed = outcome.completed();
+            if (completed) {
+                m_memory = image;
+                m_programHeld = true;
+                setFace(cmdDownload, StateColour::Green);
+                lblTopStatus->setText(kDownloadCompleted);
+            } else {
+                showTransferFailure(lblTopStatus, commands, QStringLiteral("Download"), outcome, link.isConnected());
+            }
         }
         chkTrace->setChecked(false);
         scrListScroll_Change();
@@ -211,6 +232,10 @@ void frmScriptEdit::cmdupload_Click()
     const UnitLink::Turn turn = takeTurn(&frmScriptEdit::cmdupload_Click);
     if (!turn)
         return;
+    if (!m_programHeld) {
+        lblTopStatus->setText(kUploadRefused);
+        return;
+    }
     // The last line's operand is never sent as set.
     m_memory.setByte(2 * MacroMemory::kLastProgramLine + 1, 0);
     upload();
@@ -218,6 +243,12 @@ void frmScriptEdit::cmdupload_Click()
 
 void frmScriptEdit::upload()
 {
+    // However it was reached (a click that waited in line for the link, a
+    // call), an image that is no whole program never goes over the unit's.
+    if (!m_programHeld) {
+        lblTopStatus->setText(kUploadRefused);
+        return;
+    }
     const BusyScope busy(*this);
     UnitLink &link = m_host.link();
     BusyCursor::set();
@@ -248,8 +279,8 @@ void frmScriptEdit::upload()
             setFace(cmdUpload, StateColour::Green);
             m_unsavedChanges = false;
             lblTopStatus->setText(kUploadCompleted);
-        } else if (outcome.kind != Outcome::TimedOut) {
-            lblTopStatus->setText(failedText(QStringLiteral("Upload"), outcome, link.isConnected()));
+        } else {
+            showTransferFailure(lblTopStatus, commands, QStringLiteral("Upload"), outcome, link.isConnected());
         }
     }
     BusyCursor::restore();
@@ -265,7 +296,7 @@ void frmScriptEdit::timUDColour_Timer()
     m_timUDColour->stop();
 }
 
-void frmScriptEdit::ReadMacroTriggersForEditor()
+bool frmScriptEdit::ReadMacroTriggersForEditor()
 {
     const BusyScope busy(*this);
     UnitLink &link = m_host.link();
@@ -285,6 +316,7 @@ void frmScriptEdit::ReadMacroTriggersForEditor()
     } else if (!link.isConnected()) {
         lblTopStatus->setText(kNotConnected);
     }
+    return outcome.completed();
 }
 
 void frmScriptEdit::showChannelName(int block, const Host::ChannelName &name)
@@ -296,7 +328,7 @@ void frmScriptEdit::showChannelName(int block, const Host::ChannelName &name)
     lblDesiLower[size_t(position)]->setText(name.lower);
 }
 
-void frmScriptEdit::ReadChannelNamesForEditor()
+bool frmScriptEdit::ReadChannelNamesForEditor()
 {
     const BusyScope busy(*this);
     UnitLink &link = m_host.link();
@@ -329,6 +361,7 @@ void frmScriptEdit::ReadChannelNamesForEditor()
     } else if (!link.isConnected()) {
         lblTopStatus->setText(kNotConnected);
     }
+    return outcome.completed();
 }
 
 // ---- Status --------------------------------------------------------------------
