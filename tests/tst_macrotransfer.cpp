@@ -61,14 +61,6 @@ const QColor kLightRed(255, 128, 128);
 const QString kDownloadCompleted = QStringLiteral("Download completed.");
 const QString kUploadRefused = QStringLiteral("Nothing uploaded: the editor holds no whole program.");
 
-// The status line after a step that failed: the runner's own words after
-// the step's progress text, or, for a failure the runner leaves unworded,
-// the editor's.
-bool failureShown(const QString &line, const QString &progress, const QString &editorWords)
-{
-    return line == editorWords || line.startsWith(progress + QLatin1Char(':'));
-}
-
 quint16 addressOf(const QByteArray &payload)
 {
     return quint16((quint8(payload.at(2)) << 8) | quint8(payload.at(3)));
@@ -448,11 +440,9 @@ void TestMacroTransfer::downloadFails()
     // Block 5 failed: nothing after it was asked for, nothing of it kept.
     QCOMPARE(sent(kReadMemory).size(), 5);
     const QString progress = QStringLiteral("Downloading unit macro program 38%");
-    if (fault == int(FaultKind::Silence))
-        QCOMPARE(status(), progress + kNoReplyText);
-    else
-        QVERIFY2(failureShown(status(), progress, QStringLiteral("Download failed at block 5 of 14.")),
-                 qPrintable(status()));
+    // A lost link is no reply the runner words: the editor names the block.
+    QCOMPARE(status(), FaultKind(fault) == FaultKind::Close ? QStringLiteral("Download failed at block 5 of 14.")
+                                                            : failedLine(progress, FaultKind(fault)));
     QCOMPARE(editor->memory(), before);
     QVERIFY(editor->UnsavedChanges());
     // The program held before is still held, shown and offered for upload.
@@ -473,13 +463,10 @@ void TestMacroTransfer::openingStopsAtFirstFailure_data()
     QTest::addColumn<int>("fault");
     QTest::addColumn<int>("nth");          // the opening's ReadMemory that fails, from 1
     QTest::addColumn<QString>("progress"); // its progress text
-    // What the editor says of a failure the runner leaves unworded.
-    QTest::addColumn<QString>("editorWords");
     const int silent = int(FaultKind::Silence);
     const int denied = int(FaultKind::Deny);
-    auto row = [](const char *name, int fault, int nth, const char *progress, const char *words = nullptr) {
-        QTest::newRow(name) << fault << nth << QString::fromLatin1(progress)
-                            << QString::fromLatin1(words ? words : progress);
+    auto row = [](const char *name, int fault, int nth, const char *progress) {
+        QTest::newRow(name) << fault << nth << QString::fromLatin1(progress);
     };
     // Eight trigger records, two inlet and fourteen outlet name blocks, then
     // the program's fourteen blocks.
@@ -490,8 +477,7 @@ void TestMacroTransfer::openingStopsAtFirstFailure_data()
     row("outlet 5 name, no reply", silent, 15, "Reading outlet name 5 of 14");
     row("outlet 14 name, denied", denied, 24, "Reading outlet name 14 of 14");
     row("program block 5, no reply", silent, 29, "Downloading unit macro program 38%");
-    row("program block 1, denied", denied, 25, "Downloading unit macro program 12%",
-        "Download failed at block 1 of 14.");
+    row("program block 1, denied", denied, 25, "Downloading unit macro program 12%");
 }
 
 void TestMacroTransfer::openingStopsAtFirstFailure()
@@ -499,7 +485,6 @@ void TestMacroTransfer::openingStopsAtFirstFailure()
     QFETCH(int, fault);
     QFETCH(int, nth);
     QFETCH(QString, progress);
-    QFETCH(QString, editorWords);
     // The main window's trigger and name boxes are empty: the opening reads
     // them before the program.
     host->triggers[0].name.clear();
@@ -518,10 +503,7 @@ void TestMacroTransfer::openingStopsAtFirstFailure()
     // It stopped there: nothing after the failed read was asked for, and
     // the failure is what the status line says.
     QCOMPARE(sent(kReadMemory).size(), nth);
-    if (fault == int(FaultKind::Silence))
-        QCOMPARE(status(), progress + kNoReplyText);
-    else
-        QVERIFY2(failureShown(status(), progress, editorWords), qPrintable(status()));
+    QCOMPARE(status(), failedLine(progress, FaultKind(fault)));
     QVERIFY(sent(kWriteMemory).isEmpty());
     // Only what was read whole is offered for writing; names not reached
     // keep their design text.
@@ -735,11 +717,9 @@ void TestMacroTransfer::uploadFails()
     click(QStringLiteral("cmdUpload"));
     QCOMPARE(sent(kWriteMemory).size(), 3);
     const QString progress = QStringLiteral("Uploading unit settings 25%");
-    if (fault == int(FaultKind::Silence))
-        QCOMPARE(status(), progress + kNoReplyText);
-    else
-        QVERIFY2(failureShown(status(), progress, QStringLiteral("Upload failed at block 3 of 14.")),
-                 qPrintable(status()));
+    // A lost link is no reply the runner words: the editor names the block.
+    QCOMPARE(status(), FaultKind(fault) == FaultKind::Close ? QStringLiteral("Upload failed at block 3 of 14.")
+                                                            : failedLine(progress, FaultKind(fault)));
     QVERIFY(editor->UnsavedChanges());
     QCOMPARE(face("cmdUpload"), kRedFace);
     // Two blocks went; the rest of the unit's program is as it was.
@@ -1278,7 +1258,7 @@ void TestMacroTransfer::readsLandInMainWindow()
     if (failTrigger || failName) {
         const QString progress = failTrigger ? QStringLiteral("Reading Macro Trigger Name 4 of 8")
                                              : QStringLiteral("Reading outlet name 2 of 14");
-        QVERIFY2(failureShown(status(), progress, progress), qPrintable(status()));
+        QCOMPARE(status(), progress + kDeniedText);
         QCOMPARE(sent(kReadMemory).size(), failTrigger ? failTrigger : 8 + failName);
         QVERIFY(!editor->ProgramHeld());
         QVERIFY(!w<QPushButton>("cmdUpload")->isEnabled());

@@ -87,16 +87,12 @@ QString failedText(const QString &what, const Outcome &outcome, bool connected)
     return QStringLiteral("%1 failed at block %2 of %3.").arg(what).arg(std::max(outcome.step, 0) + 1).arg(kProgramBlocks);
 }
 
-// After a transfer that failed: a failure the runner worded on the status
-// line (the step's progress and what went wrong) stays; one it left as the
-// bare progress text is worded here.
-void showTransferFailure(QLabel *status, const QList<Command> &commands, const QString &what, const Outcome &outcome,
-                         bool connected)
+// After a transfer that failed: the runner has said why on the status line
+// when a command failed; a transfer that could not start or lost its link
+// is worded here.
+void showTransferFailure(QLabel *status, const QString &what, const Outcome &outcome, bool connected)
 {
-    const bool worded = outcome.step >= 0 && outcome.step < commands.size()
-                        && status->text() != commands.at(outcome.step).progress
-                        && status->text().startsWith(commands.at(outcome.step).progress);
-    if (!worded)
+    if (failureLine(QString(), outcome.kind).isEmpty())
         status->setText(failedText(what, outcome, connected));
 }
 
@@ -214,7 +210,7 @@ void frmScriptEdit::cmdDownload_Click()
                 setFace(cmdDownload, StateColour::Green);
                 lblTopStatus->setText(kDownloadCompleted);
             } else {
-                showTransferFailure(lblTopStatus, commands, QStringLiteral("Download"), outcome, link.isConnected());
+                showTransferFailure(lblTopStatus, QStringLiteral("Download"), outcome, link.isConnected());
             }
         }
         chkTrace->setChecked(false);
@@ -280,7 +276,7 @@ void frmScriptEdit::upload()
             m_unsavedChanges = false;
             lblTopStatus->setText(kUploadCompleted);
         } else {
-            showTransferFailure(lblTopStatus, commands, QStringLiteral("Upload"), outcome, link.isConnected());
+            showTransferFailure(lblTopStatus, QStringLiteral("Upload"), outcome, link.isConnected());
         }
     }
     BusyCursor::restore();
