@@ -868,11 +868,18 @@ void TestMacroTransfer::statusTicks()
     editor->cmdGetStatus_Click();
     QCOMPARE(led(0), 0);
     QCOMPARE(editor->BlinkPhase(), phase);
-    // A denial is no status either.
+    const QString reading = QStringLiteral("Reading unit status");
+    QCOMPARE(status(), reading + kUnexpectedReplyText);
+    // A denial is no status either; the poll says so without a message box.
     sim->addFault({FaultKind::Deny, 3});
+    QTRY_VERIFY(sent(StatusRecord::kReadStatus).size() >= before + 5);
+    QCOMPARE(status(), reading + kDeniedText);
     QTRY_VERIFY(sent(StatusRecord::kReadStatus).size() >= before + 7);
     QCOMPARE(editor->BlinkPhase(), phase);
     QVERIFY(host->recorder.shown.isEmpty());
+    // The next good poll takes its failure line away.
+    installStatusHandlers(*sim);
+    QTRY_COMPARE(status(), QString());
 }
 
 void TestMacroTransfer::statusReadsInBackground_data()

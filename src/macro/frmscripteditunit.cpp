@@ -382,7 +382,8 @@ std::optional<QByteArray> frmScriptEdit::fetchStatus()
         // DLE STX, address and code ahead; checksum, DLE ETX behind.
         const QByteArray &collapsed = reply.collapsed;
         status = collapsed.size() < 7 ? QByteArray() : collapsed.mid(4, collapsed.size() - 7);
-        return true;
+        // A reply that is no whole status is said, not shown.
+        return status->size() == StatusRecord::kLength;
     };
     runOnUnit(planOf({read}), {}, true);
     return status;
