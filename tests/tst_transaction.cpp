@@ -23,6 +23,22 @@ namespace {
 
 enum class Trouble { None, Deny, Silence, Garbage, Close, ShortReply, RefusedData, NotConnected };
 
+// A link connected to a simulated unit on loopback.
+struct LinkedUnit
+{
+    std::unique_ptr<SimulatedUnit> sim = makeSimulatedUnit();
+    RecordingPrompts prompts;
+    UnitLink link{&prompts};
+
+    bool connect()
+    {
+        if (!sim->listen())
+            return false;
+        link.connectToUnit(QStringLiteral("127.0.0.1"), QString::number(sim->port()));
+        return QTest::qWaitFor([this] { return link.isConnected(); });
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Trouble)
@@ -143,12 +159,9 @@ void TestTransaction::outcomes()
 void TestTransaction::startedWhileAnotherCommandWaits()
 {
     Watchdog dog(10000, "the runner waited inside another command");
-    auto sim = makeSimulatedUnit();
-    QVERIFY(sim->listen());
-    RecordingPrompts prompts;
-    UnitLink link(&prompts);
-    link.connectToUnit(QStringLiteral("127.0.0.1"), QString::number(sim->port()));
-    QTRY_VERIFY(link.isConnected());
+    LinkedUnit unit;
+    QVERIFY(unit.connect());
+    auto &[sim, prompts, link] = unit;
     sim->addFault({FaultKind::Late, 1, 2, 300});
     std::optional<Outcome> inner;
     int locks = 0;
@@ -210,12 +223,9 @@ void TestTransaction::clicksWaitInLineInOrder()
 void TestTransaction::lineEndsWithTheConnection()
 {
     Watchdog dog(10000, "the line did not end with the connection");
-    auto sim = makeSimulatedUnit();
-    QVERIFY(sim->listen());
-    RecordingPrompts prompts;
-    UnitLink link(&prompts);
-    link.connectToUnit(QStringLiteral("127.0.0.1"), QString::number(sim->port()));
-    QTRY_VERIFY(link.isConnected());
+    LinkedUnit unit;
+    QVERIFY(unit.connect());
+    auto &[sim, prompts, link] = unit;
     QSignalSpy waiting(&link, &UnitLink::waitingChanged);
     QStringList ran;
     auto held = link.takeTurn();
@@ -255,13 +265,10 @@ void TestTransaction::lineEndsWithTheConnection()
 void TestTransaction::pollClearsItsOwnFailure()
 {
     Watchdog dog(10000, "a poll never ended");
-    auto sim = makeSimulatedUnit();
-    QVERIFY(sim->listen());
-    RecordingPrompts prompts;
-    UnitLink link(&prompts);
+    LinkedUnit unit;
+    QVERIFY(unit.connect());
+    auto &[sim, prompts, link] = unit;
     link.setTimeoutSource([] { return QStringLiteral("2"); });
-    link.connectToUnit(QStringLiteral("127.0.0.1"), QString::number(sim->port()));
-    QTRY_VERIFY(link.isConnected());
     QString shown;
     QStringList written;
     const StatusLine line{[&](const QString &text) {
