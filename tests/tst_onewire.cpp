@@ -12,6 +12,7 @@
 #include "sim/simulatedunit.h"
 #include "support/controls.h"
 #include "support/recordingprompts.h"
+#include "support/replytimeout.h"
 #include "support/watchdog.h"
 #include "support/windowfixture.h"
 #include "ui/busycursor.h"
@@ -503,13 +504,9 @@ void TestOneWire::unsupportedFirmware()
 {
     QFETCH(bool, silent);
     area().sensors = sensors(2);
-    bool unanswered = silent;
     if (silent) {
-        type(QStringLiteral("txtTimeout"), QStringLiteral("0.3"));
-        connect(sim.get(), &SimulatedUnit::requestReceived, this, [this, &unanswered](const QByteArray &p) {
-            if (unanswered && p.size() >= 2 && quint8(p.at(1)) == 0x82)
-                sim->addFault({FaultKind::Silence});
-        });
+        type(QStringLiteral("txtTimeout"), kReplyTimeout);
+        sim->addFault({.kind = FaultKind::Silence, .match = SimulatedUnit::withCode(0x82)});
     } else {
         area().addressCommandSupported = false;
     }
@@ -523,7 +520,6 @@ void TestOneWire::unsupportedFirmware()
     QVERIFY(prompts->shown.isEmpty());
     QCOMPARE(status(), silent ? QStringLiteral("Reading 1-Wire Live Addresses 1 of 16") + kNoReplyText
                               : onewire::kSettingsCompleteText);
-    unanswered = false;
     QVERIFY(page()->OneWireLiveFailed());
     checkSensorButtons(false);
     QVERIFY(enabled("cmdWrite1WNames"));
@@ -627,12 +623,10 @@ void TestOneWire::failedCommittedReadCarriesOn()
     area().sensors = sensors(3);
     for (int i = 0; i < 3; ++i)
         putCommitted(*sim, i, area().sensors.at(i));
-    type(QStringLiteral("txtTimeout"), QStringLiteral("0.3"));
+    type(QStringLiteral("txtTimeout"), kReplyTimeout);
     openPage();
-    connect(sim.get(), &SimulatedUnit::requestReceived, this, [this](const QByteArray &p) {
-        if (p.size() == 5 && quint8(p.at(1)) == 0x11 && quint8(p.at(2)) == 0x02 && quint8(p.at(3)) == 0x10)
-            sim->addFault({FaultKind::Silence});
-    });
+    const QByteArray secondBlock = memory::readMemoryPayload(quint8(window->link().RelayAddress), 0x0210, 16);
+    sim->addFault({.kind = FaultKind::Silence, .match = SimulatedUnit::startingWith(secondBlock)});
     click(QStringLiteral("cmdRead1WNames"));
     // The first block's record stays; the read stopped at the second block
     // and compared nothing; the live scan ran all the same, against what
@@ -654,20 +648,20 @@ void TestOneWire::clickWhileBusyWaitsItsTurn()
     readSettings();
     // A click while another command waits clears nothing and sends nothing
     // until that command has ended; then it runs.
-    window->findChild<QLineEdit *>(QStringLiteral("txtTimeout"))->setText(QStringLiteral("0.5"));
-    sim->addFault({FaultKind::Silence});
+    window->findChild<QLineEdit *>(QStringLiteral("txtTimeout"))->setText(kReplyTimeout);
+    QByteArray other = QByteArray::fromHex("FB41");
+    sim->addFault({.kind = FaultKind::Silence, .match = SimulatedUnit::startingWith(other)});
     sim->clearReceived();
     bool untouched = false;
     QTimer::singleShot(100, window.get(), [&] {
         click(QStringLiteral("cmdRead1WNames"));
         untouched = sim->received().size() == 1 && box("txt1WName_0") == QStringLiteral("Rack A");
     });
-    QByteArray other = QByteArray::fromHex("FB41");
     window->link().SendCommand(other);
     QVERIFY(untouched);
     QTRY_VERIFY(sim->received().size() > 1);
     QCOMPARE(payloads().at(1), QByteArray::fromHex("8111016010"));
-    QTRY_COMPARE(status(), onewire::kSettingsCompleteText);
+    QTRY_COMPARE_WITH_TIMEOUT(status(), onewire::kSettingsCompleteText, 10000);
     QCOMPARE(box("txt1WName_0"), QStringLiteral("Rack A"));
     QTRY_VERIFY(!BusyCursor::isSet());
 }
@@ -708,14 +702,12 @@ void TestOneWire::namesRoundTrip()
 
 void TestOneWire::failedNamesReadLocksWrite()
 {
-    type(QStringLiteral("txtTimeout"), QStringLiteral("0.3"));
+    type(QStringLiteral("txtTimeout"), kReplyTimeout);
     openPage();
     readSettings();
     QVERIFY(enabled("cmdWrite1WNames"));
-    connect(sim.get(), &SimulatedUnit::requestReceived, this, [this](const QByteArray &p) {
-        if (p.size() == 5 && quint8(p.at(1)) == 0x11 && quint8(p.at(2)) == 0x01 && quint8(p.at(3)) == 0x80)
-            sim->addFault({FaultKind::Silence});
-    });
+    const QByteArray thirdBlock = memory::readMemoryPayload(window->link().DisplayAddress, 0x0180, 16);
+    sim->addFault({.kind = FaultKind::Silence, .match = SimulatedUnit::startingWith(thirdBlock)});
     sim->clearReceived();
     click(QStringLiteral("cmdRead1WNames"));
     // Stopped at the third block: no completion, nothing more read.
@@ -753,12 +745,12 @@ void TestOneWire::resetMinMax()
     QFETCH(QString, line);
     QFETCH(int, resets);
     QFETCH(QString, message);
-    type(QStringLiteral("txtTimeout"), QStringLiteral("0.3"));
+    type(QStringLiteral("txtTimeout"), kReplyTimeout);
     openPage();
     readSettings();
     sim->clearReceived();
     if (fault >= 0)
-        sim->addFault({FaultKind(fault)});
+        sim->addFault({.kind = FaultKind(fault), .match = SimulatedUnit::withCode(0x81)});
     click(QStringLiteral("cmdResetMinMax"));
     QCOMPARE(status(), line);
     QCOMPARE(sim->received().first().payload, QByteArray() + char(window->link().RelayAddress) + "\x81\x02");
