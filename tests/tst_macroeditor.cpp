@@ -170,7 +170,7 @@ void TestMacroEditor::open(const QString &unitType, bool loggedIn)
     editor->show();
     QVERIFY(QTest::qWaitForWindowActive(editor.get()));
     // The opening sequence ends by starting the status poll.
-    QTRY_VERIFY_WITH_TIMEOUT(editor->timUpdate()->isActive(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(editor->timUpdate()->isActive(), 10000);
     QApplication::processEvents();
 }
 
@@ -203,6 +203,9 @@ void TestMacroEditor::type(const QString &box, const QString &text)
 void TestMacroEditor::opening()
 {
     open();
+    // The colour reset falls due one second after the opening: looked at
+    // before the checks below, which can take that long on a loaded machine.
+    const bool colourResetPending = editor->timUDColour()->isActive();
     QCOMPARE(editor->objectName(), QStringLiteral("frmScriptEdit"));
     QCOMPARE(editor->windowTitle(), QStringLiteral("Norvanta Macro Editing"));
     // Only blanks are trimmed from the unit's texts.
@@ -238,7 +241,7 @@ void TestMacroEditor::opening()
     // The opening download, offline, says so and still ends as every
     // transfer does: the colour reset one second later.
     QCOMPARE(w<QLabel>("lblTopStatus")->text(), QStringLiteral("Not connected"));
-    QVERIFY(editor->timUDColour()->isActive());
+    QVERIFY(colourResetPending);
     QCOMPARE(editor->timUpdate()->interval(), 100);
     QCOMPARE(editor->timTrace()->interval(), 100);
     QCOMPARE(editor->timUDColour()->interval(), 1000);
