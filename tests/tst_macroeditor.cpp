@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -144,6 +145,8 @@ private:
 
     std::unique_ptr<FakeHost> host;
     std::unique_ptr<frmScriptEdit> editor;
+    // The colour reset timer going off, from the window's making.
+    std::unique_ptr<QSignalSpy> colourResets;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -157,6 +160,7 @@ void TestMacroEditor::init()
 
 void TestMacroEditor::cleanup()
 {
+    colourResets.reset();
     editor.reset();
     host.reset();
     m_dir.reset();
@@ -167,6 +171,7 @@ void TestMacroEditor::open(const QString &unitType, bool loggedIn)
     host->unitTypeCode = unitType;
     host->loggedIn = loggedIn;
     editor = std::make_unique<frmScriptEdit>(*host);
+    colourResets = std::make_unique<QSignalSpy>(editor->timUDColour(), &QTimer::timeout);
     editor->show();
     QVERIFY(QTest::qWaitForWindowActive(editor.get()));
     // The opening sequence ends by starting the status poll.
@@ -203,9 +208,6 @@ void TestMacroEditor::type(const QString &box, const QString &text)
 void TestMacroEditor::opening()
 {
     open();
-    // The colour reset falls due one second after the opening: looked at
-    // before the checks below, which can take that long on a loaded machine.
-    const bool colourResetPending = editor->timUDColour()->isActive();
     QCOMPARE(editor->objectName(), QStringLiteral("frmScriptEdit"));
     QCOMPARE(editor->windowTitle(), QStringLiteral("Norvanta Macro Editing"));
     // Only blanks are trimmed from the unit's texts.
@@ -239,9 +241,11 @@ void TestMacroEditor::opening()
     QVERIFY(editor->timUpdate()->isActive());
     QVERIFY(!editor->timTrace()->isActive());
     // The opening download, offline, says so and still ends as every
-    // transfer does: the colour reset one second later.
+    // transfer does: the colour reset one second later (gone off already
+    // where a loaded machine took that second over the opening and the
+    // checks above).
     QCOMPARE(w<QLabel>("lblTopStatus")->text(), QStringLiteral("Not connected"));
-    QVERIFY(colourResetPending);
+    QVERIFY(editor->timUDColour()->isActive() || colourResets->count() == 1);
     QCOMPARE(editor->timUpdate()->interval(), 100);
     QCOMPARE(editor->timTrace()->interval(), 100);
     QCOMPARE(editor->timUDColour()->interval(), 1000);

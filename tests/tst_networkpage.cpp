@@ -727,16 +727,27 @@ void TestNetworkPage::clickWhileBusyWaitsItsTurn()
     connectToSim();
     read();
     type(QStringLiteral("txtUnitID"), QStringLiteral("02"));
-    QByteArray other = hex("FB 41");
-    sim->addFault({.kind = FaultKind::Silence, .match = SimulatedUnit::startingWith(other)});
+    // A read that none of the clicks sends, so none of them waits out the
+    // reply still owed to it.
+    const QByteArray waiting = hex("FB 11 00 00 01");
+    sim->addFault({.kind = FaultKind::Silence, .match = SimulatedUnit::startingWith(waiting)});
     sim->clearReceived();
     // A click while another command waits sends nothing yet and shows that
-    // it waits: busy cursor, pages locked.
+    // it waits: busy cursor, pages locked. It comes once the unit has the
+    // request, however long a loaded machine takes to get it there.
+    bool clicked = false;
     bool pendingShown = false;
-    QTimer::singleShot(100, window.get(), [&] {
-        click(button);
-        pendingShown = sim->received().size() == 1 && BusyCursor::isSet() && !window->tabs()->isEnabled();
+    const QObject hook;
+    connect(sim.get(), &SimulatedUnit::requestReceived, &hook, [&](const QByteArray &p) {
+        if (clicked || p != waiting)
+            return;
+        clicked = true;
+        QTimer::singleShot(0, window.get(), [&] {
+            click(button);
+            pendingShown = sim->received().size() == 1 && BusyCursor::isSet() && !window->tabs()->isEnabled();
+        });
     });
+    QByteArray other = waiting;
     window->link().SendCommand(other);
     QVERIFY(pendingShown);
     QCOMPARE(sim->received().size(), 1);

@@ -649,14 +649,24 @@ void TestOneWire::clickWhileBusyWaitsItsTurn()
     // A click while another command waits clears nothing and sends nothing
     // until that command has ended; then it runs.
     window->findChild<QLineEdit *>(QStringLiteral("txtTimeout"))->setText(kReplyTimeout);
-    QByteArray other = QByteArray::fromHex("FB41");
-    sim->addFault({.kind = FaultKind::Silence, .match = SimulatedUnit::startingWith(other)});
+    const QByteArray waiting = QByteArray::fromHex("FB41");
+    sim->addFault({.kind = FaultKind::Silence, .match = SimulatedUnit::startingWith(waiting)});
     sim->clearReceived();
+    // The click comes once the unit has the request, however long a loaded
+    // machine takes to get it there.
+    bool clicked = false;
     bool untouched = false;
-    QTimer::singleShot(100, window.get(), [&] {
-        click(QStringLiteral("cmdRead1WNames"));
-        untouched = sim->received().size() == 1 && box("txt1WName_0") == QStringLiteral("Rack A");
+    const QObject hook;
+    connect(sim.get(), &SimulatedUnit::requestReceived, &hook, [&](const QByteArray &p) {
+        if (clicked || p != waiting)
+            return;
+        clicked = true;
+        QTimer::singleShot(0, window.get(), [&] {
+            click(QStringLiteral("cmdRead1WNames"));
+            untouched = sim->received().size() == 1 && box("txt1WName_0") == QStringLiteral("Rack A");
+        });
     });
+    QByteArray other = waiting;
     window->link().SendCommand(other);
     QVERIFY(untouched);
     QTRY_VERIFY(sim->received().size() > 1);

@@ -509,7 +509,7 @@ void TestTransport::lateReplyDroppedDuringNext()
     sim->addFault(late);
     runRead(0x20, 4);
     QCOMPARE(link->commandOK(), 0);
-    timeoutText = QStringLiteral("2");
+    timeoutText = kReplyTimeout;
     sim->memory(Proc::Display)[next] = char(0x7E);
     QSignalSpy repeated(link.get(), &UnitLink::repeated);
     QCOMPARE(runRead(next, 4), sim->memory(Proc::Display).mid(next, 4));
