@@ -152,6 +152,16 @@ void SimulatedUnit::setHandler(quint8 code, Handler handler)
         m_handlers.erase(code);
 }
 
+SimulatedUnit::Match SimulatedUnit::startingWith(const QByteArray &prefix)
+{
+    return [prefix](const QByteArray &payload) { return payload.startsWith(prefix); };
+}
+
+SimulatedUnit::Match SimulatedUnit::withCode(quint8 code)
+{
+    return [code](const QByteArray &payload) { return payload.size() >= 2 && static_cast<quint8>(payload.at(1)) == code; };
+}
+
 void SimulatedUnit::addFault(const Fault &fault)
 {
     if (fault.count > 0)
@@ -295,17 +305,22 @@ void SimulatedUnit::handleFrame(const QByteArray &raw)
         return;
     if (!processorFor(static_cast<quint8>(payload.at(0))))
         return;
-    answer(payload, takeFault());
+    answer(payload, takeFault(payload));
 }
 
-std::optional<SimulatedUnit::Fault> SimulatedUnit::takeFault()
+// The first fault, in the order added, that applies to this request.
+std::optional<SimulatedUnit::Fault> SimulatedUnit::takeFault(const QByteArray &payload)
 {
-    if (m_faults.isEmpty())
-        return std::nullopt;
-    const Fault fault = m_faults.first();
-    if (--m_faults.first().count <= 0)
-        m_faults.removeFirst();
-    return fault;
+    for (qsizetype i = 0; i < m_faults.size(); ++i) {
+        Fault &f = m_faults[i];
+        if (f.match && !f.match(payload))
+            continue;
+        const Fault taken = f;
+        if (--f.count <= 0)
+            m_faults.removeAt(i);
+        return taken;
+    }
+    return std::nullopt;
 }
 
 void SimulatedUnit::answer(const QByteArray &payload, const std::optional<Fault> &fault)

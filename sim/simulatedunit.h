@@ -53,13 +53,22 @@ public:
         Close,             // close the connection instead of answering
         UndoubledChecksum, // a 0x10 checksum sent single, as a faulty unit would
     };
+    // Which requests a fault waits for, by their unescaped payload.
+    using Match = std::function<bool(const QByteArray &payload)>;
     struct Fault {
         FaultKind kind;
         int count = 1;      // how many following requests it applies to
         int pieces = 2;
         int pauseMs = 50;
         quint8 address = 0;
+        // When set, only the requests it matches count: the others pass
+        // untouched, so a fault can wait for the one command under test.
+        Match match = {};
     };
+    // Requests whose payload begins with `prefix` (address, code, arguments).
+    static Match startingWith(const QByteArray &prefix);
+    // Requests with command code `code`, at any address.
+    static Match withCode(quint8 code);
 
     struct ReceivedFrame {
         QByteArray raw;      // the frame as it arrived, escaped
@@ -92,7 +101,8 @@ public:
 
     void setHandler(quint8 code, Handler handler);
 
-    // Faults apply in the order added, each to its next `count` requests.
+    // Faults apply in the order added, each to its next `count` requests
+    // (those it matches, when it has a match).
     void addFault(const Fault &fault);
     void clearFaults();
 
@@ -132,7 +142,7 @@ private:
     void writeReply(QByteArray reply);
     void writePieces(const QByteArray &bytes, int pieces, int pauseMs);
     void answer(const QByteArray &payload, const std::optional<Fault> &fault);
-    std::optional<Fault> takeFault();
+    std::optional<Fault> takeFault(const QByteArray &payload);
     void writeTo(QTcpSocket *client, const QByteArray &bytes);
     void dropClient(QTcpSocket *client);
 

@@ -12,6 +12,7 @@
 #include "sim/statushandlers.h"
 #include "support/controls.h"
 #include "support/recordingprompts.h"
+#include "support/replytimeout.h"
 #include "support/watchdog.h"
 #include "support/windowfixture.h"
 #include "ui/busycursor.h"
@@ -583,7 +584,7 @@ void TestChangeover::liveSave()
 
 void TestChangeover::liveSaveWithoutReply()
 {
-    type(QStringLiteral("txtTimeout"), QStringLiteral("0.3"));
+    type(QStringLiteral("txtTimeout"), kReplyTimeout);
     openPage();
     read();
     waitForLiveValues();
@@ -622,25 +623,25 @@ void TestChangeover::denialStopsPolling()
 
 void TestChangeover::timeOutShowsNothingStale()
 {
-    type(QStringLiteral("txtTimeout"), QStringLiteral("0.3"));
+    type(QStringLiteral("txtTimeout"), kReplyTimeout);
     openPage();
     read();
     waitForLiveValues();
     QCOMPARE(text("lblOffTimeMain"), QStringLiteral("Measured 12 samples"));
     // The next live request goes unanswered; its tick must show nothing.
     live().offTimeMain = 40;
+    sim->addFault({.kind = FaultKind::Silence, .match = SimulatedUnit::withCode(0x39)});
     int lost = 0;
     const auto watch = connect(sim.get(), &SimulatedUnit::requestReceived, this, [this, &lost](const QByteArray &p) {
         if (code(p) == 0x39 && lost == 0) {
             ++lost;
-            sim->addFault({FaultKind::Silence});
         } else if (code(p) == 0x31 && lost == 1) {
             ++lost; // the failed tick is over: a new one begins
             QCOMPARE(text("lblOffTimeMain"), QStringLiteral("Measured 12 samples"));
             QCOMPARE(page()->LiveChangeoverData().at(7), char(12));
         }
     });
-    QTRY_COMPARE_WITH_TIMEOUT(lost, 2, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(lost, 2, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(text("lblOffTimeMain"), QStringLiteral("Measured 40 samples"), 5000);
     QObject::disconnect(watch);
     QVERIFY(page()->pollTimer()->isActive());
@@ -799,19 +800,18 @@ void TestChangeover::liveSavesWaitForLiveValues_data()
 void TestChangeover::liveSavesWaitForLiveValues()
 {
     QFETCH(int, trouble);
-    type(QStringLiteral("txtTimeout"), QStringLiteral("0.3"));
+    type(QStringLiteral("txtTimeout"), kReplyTimeout);
     openPage();
     if (trouble == 2)
         live().supported = false;
     else
-        connect(sim.get(), &SimulatedUnit::requestReceived, this, [this, trouble](const QByteArray &p) {
-            if (code(p) == 0x39)
-                sim->addFault({trouble == 0 ? FaultKind::Deny : FaultKind::Silence});
-        });
+        sim->addFault({.kind = trouble == 0 ? FaultKind::Deny : FaultKind::Silence,
+                       .count = 1000,
+                       .match = SimulatedUnit::withCode(0x39)});
     read();
     // Ticks come and go; the live boxes never get the unit's values, so
     // Save as Live never opens.
-    QTRY_VERIFY_WITH_TIMEOUT(codes().count(0x39) >= (trouble == 0 ? 1 : 2), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(codes().count(0x39) >= (trouble == 0 ? 1 : 2), 10000);
     QTest::qWait(200);
     QVERIFY(!page()->LiveValuesShown());
     QVERIFY(!enabled("cmdSaveCurrent_0") && !enabled("cmdSaveCurrent_1"));
@@ -835,9 +835,9 @@ void TestChangeover::leavingUnticksLiveInlet()
 
 void TestChangeover::failedReadCanBeRepeated()
 {
-    type(QStringLiteral("txtTimeout"), QStringLiteral("0.3"));
+    type(QStringLiteral("txtTimeout"), kReplyTimeout);
     openPage();
-    sim->addFault({FaultKind::Silence});
+    sim->addFault({.kind = FaultKind::Silence, .match = SimulatedUnit::withCode(0x11)});
     const QString before = box("txtStartup_0");
     click(QStringLiteral("cmdReadJXVOptions"));
     QCOMPARE(status(), changeover::kReadingText + kNoReplyText);

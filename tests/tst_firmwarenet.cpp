@@ -5,6 +5,7 @@
 #include "firmware/versionsparser.h"
 #include "support/httpsserver.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 using namespace firmware;
@@ -528,18 +530,24 @@ void TestFirmwareNet::newStartReplacesRunningFetch()
     stalled.behaviour = TestHttpsServer::Behaviour::PartialThenStall;
     stalled.response = httpResponse(200, "OK", "OLDOLDOLDOLD");
     VersionsServer answering("server.pem", "server.key");
-    NetGrab grab(nullptr, 300ms);
+    // Long enough that on a loaded machine the first fetch still delivers
+    // its part, and the second its whole document, before it.
+    constexpr auto deadline = 2000ms;
+    NetGrab grab(nullptr, deadline);
     grab.setTrustedCaCertificates(testCa());
     Spies spies(grab);
 
     grab.DownloadStart(stalled.url());
     QTRY_VERIFY2_WITH_TIMEOUT(!spies.progress.isEmpty(), "the first fetch delivered nothing within 5 s", 5000);
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
     grab.DownloadStart(answering.url());
     QCOMPARE(grab.Duration(), 0);
     QTRY_VERIFY2_WITH_TIMEOUT(spies.outcomes() > 0, "the second fetch did not end within 5 s", 5000);
     QTRY_VERIFY2_WITH_TIMEOUT(stalled.closedByClient == 1, "the replaced fetch's connection stayed open for 5 s",
                               5000);
-    QTest::qWait(400); // the first fetch's deadline passes: it must stay silent
+    // Both fetches' deadlines pass: the first must stay silent.
+    QTest::qWait(int(std::max<qint64>(0, deadline.count() + 100 - sinceSecond.elapsed())));
     QCOMPARE(spies.failed.count(), 0);
     QCOMPARE(spies.complete.count(), 1);
     QCOMPARE(grab.Bytes(), goodDocument());

@@ -12,6 +12,7 @@
 #include "support/controls.h"
 #include "support/httpsserver.h"
 #include "support/recordingprompts.h"
+#include "support/replytimeout.h"
 #include "support/watchdog.h"
 #include "support/windowfixture.h"
 #include "ui/busycursor.h"
@@ -382,7 +383,7 @@ void TestFirmwarePage::failedStep()
 {
     QFETCH(int, step);
     QFETCH(StepFault, fault);
-    w<QLineEdit>("txtTimeout")->setText(QStringLiteral("0.5"));
+    w<QLineEdit>("txtTimeout")->setText(kReplyTimeout);
     TestHttpsServer &versions = serve("server", httpResponse(200, "OK", versionDocument()));
     openPage();
     readFirmware(); // a VXB 610SN: codes 3A9 and 3D1
@@ -392,16 +393,13 @@ void TestFirmwarePage::failedStep()
     // Now a VXD 630SN whose answer to one step fails.
     unit().relayIdentity = hex("3A510000");
     unit().displayIdentity = hex("3D330000");
-    int requests = 0;
-    const QObject hook;
     if (fault == StepFault::ShortReply) {
         QByteArray &bytes = step == 0 ? unit().relayVersion : step == 1 ? unit().displayVersion : unit().serialNumber;
         bytes.chop(1);
     } else {
-        connect(sim.get(), &SimulatedUnit::requestReceived, &hook, [&, step, fault] {
-            if (requests++ == step)
-                sim->addFault({fault == StepFault::Denied ? FaultKind::Deny : FaultKind::Silence});
-        });
+        const QByteArray stepPayloads[] = {hex("FA 28"), hex("FB 28"), hex("FA 21")};
+        sim->addFault({.kind = fault == StepFault::Denied ? FaultKind::Deny : FaultKind::Silence,
+                       .match = SimulatedUnit::startingWith(stepPayloads[step])});
     }
     sim->clearReceived();
     prompts->clear();

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -147,6 +148,8 @@ private:
 
     std::unique_ptr<FakeHost> host;
     std::unique_ptr<frmScriptEdit> editor;
+    // The colour reset timer going off, from the window's making.
+    std::unique_ptr<QSignalSpy> colourResets;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -160,6 +163,7 @@ void TestMacroEditor::init()
 
 void TestMacroEditor::cleanup()
 {
+    colourResets.reset();
     editor.reset();
     host.reset();
     m_dir.reset();
@@ -170,10 +174,11 @@ void TestMacroEditor::open(const QString &unitType, bool loggedIn, bool withProg
     host->unitTypeCode = unitType;
     host->loggedIn = loggedIn;
     editor = std::make_unique<frmScriptEdit>(*host);
+    colourResets = std::make_unique<QSignalSpy>(editor->timUDColour(), &QTimer::timeout);
     editor->show();
     QVERIFY(QTest::qWaitForWindowActive(editor.get()));
     // The opening sequence ends by starting the status poll.
-    QTRY_VERIFY_WITH_TIMEOUT(editor->timUpdate()->isActive(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(editor->timUpdate()->isActive(), 10000);
     QApplication::processEvents();
     QVERIFY(!editor->ProgramHeld());
     if (withProgram)
@@ -265,9 +270,11 @@ void TestMacroEditor::opening()
     QVERIFY(editor->timUpdate()->isActive());
     QVERIFY(!editor->timTrace()->isActive());
     // The opening download, offline, says so and still ends as every
-    // transfer does: the colour reset one second later.
+    // transfer does: the colour reset one second later (gone off already
+    // where a loaded machine took that second over the opening and the
+    // checks above).
     QCOMPARE(w<QLabel>("lblTopStatus")->text(), QStringLiteral("Not connected"));
-    QVERIFY(editor->timUDColour()->isActive());
+    QVERIFY(editor->timUDColour()->isActive() || colourResets->count() == 1);
     QCOMPARE(editor->timUpdate()->interval(), 100);
     QCOMPARE(editor->timTrace()->interval(), 100);
     QCOMPARE(editor->timUDColour()->interval(), 1000);

@@ -20,6 +20,7 @@
 #include "support/bytes.h"
 #include "support/controls.h"
 #include "support/fakeeditorhost.h"
+#include "support/replytimeout.h"
 #include "support/watchdog.h"
 #include "support/windowfixture.h"
 #include "ui/busycursor.h"
@@ -171,6 +172,7 @@ private:
     std::unique_ptr<FakeEditorHost> host;
     std::unique_ptr<frmScriptEdit> editor;
     std::unique_ptr<Watchdog> watchdog;
+    QString replyTimeout; // what the host's time-out field holds
 };
 
 void TestMacroTransfer::init()
@@ -183,9 +185,8 @@ void TestMacroTransfer::init()
     host->triggers = filledTriggers();
     for (int b = 0; b < FakeEditorHost::kNameBlockCount; ++b)
         host->names[size_t(b)] = {QStringLiteral("Up %1").arg(b), QStringLiteral("Lo %1").arg(b)};
-    // Only the command a test leaves unanswered waits it out; every other
-    // reply has time enough on a loaded machine.
-    host->unitLink.setTimeoutSource([] { return QStringLiteral("2"); });
+    replyTimeout = kReplyTimeout;
+    host->unitLink.setTimeoutSource([this] { return replyTimeout; });
 }
 
 void TestMacroTransfer::cleanup()
@@ -1127,6 +1128,11 @@ void TestMacroTransfer::goTo()
     sim->clearReceived();
     host->recorder.clear();
     faultOn(kGoto, 1, fault, faults);
+    // A click whose every send goes unanswered waits for no reply, so a short
+    // time-out keeps it quick; an echo that is due must fit in the time-out
+    // on a loaded machine.
+    if (fault == int(FaultKind::Silence) && faults >= sends)
+        replyTimeout = QStringLiteral("0.3");
 
     typeGoTo(typed);
     click(QStringLiteral("cmdGoTo"));

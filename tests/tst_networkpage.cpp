@@ -10,6 +10,7 @@
 #include "sim/simulatedunit.h"
 #include "support/controls.h"
 #include "support/recordingprompts.h"
+#include "support/replytimeout.h"
 #include "support/windowfixture.h"
 #include "ui/transaction.h"
 
@@ -387,7 +388,7 @@ void TestNetworkPage::failedRead()
     QFETCH(QString, lastLine);
     QFETCH(QString, message);
     loadDemoNetworkConfig(*sim);
-    type(QStringLiteral("txtTimeout"), QStringLiteral("0.3"));
+    type(QStringLiteral("txtTimeout"), kReplyTimeout);
     connectToSim();
     if (kind == kShortReply) {
         sim->setHandler(0x41, [](SimulatedUnit &, Processor, const QByteArray &) {
@@ -396,11 +397,10 @@ void TestNetworkPage::failedRead()
             return r;
         });
     } else {
-        connect(sim.get(), &SimulatedUnit::requestReceived, this, [this, failAt, kind](const QByteArray &p) {
-            const bool unitType = p.size() == 2 && quint8(p.at(1)) == 0x41;
-            if ((failAt == 0xFFFF && unitType) || isRead(p, failAt))
-                sim->addFault({FaultKind(kind)});
-        });
+        sim->addFault({.kind = FaultKind(kind), .match = [failAt](const QByteArray &p) {
+                           const bool unitType = p.size() == 2 && quint8(p.at(1)) == 0x41;
+                           return (failAt == 0xFFFF && unitType) || isRead(p, failAt);
+                       }});
     }
     click(QStringLiteral("cmdReadNetworkSettings"));
 
@@ -762,27 +762,38 @@ void TestNetworkPage::clickWhileBusyWaitsItsTurn()
     QFETCH(QString, button);
     QFETCH(int, command);
     loadDemoNetworkConfig(*sim);
-    type(QStringLiteral("txtTimeout"), QStringLiteral("0.5"));
+    type(QStringLiteral("txtTimeout"), kReplyTimeout);
     connectToSim();
     read();
     type(QStringLiteral("txtUnitID"), QStringLiteral("02"));
-    sim->addFault({FaultKind::Silence});
+    // A read that none of the clicks sends, so none of them waits out the
+    // reply still owed to it.
+    const QByteArray waiting = hex("FB 11 00 00 01");
+    sim->addFault({.kind = FaultKind::Silence, .match = SimulatedUnit::startingWith(waiting)});
     sim->clearReceived();
     // A click while another command waits sends nothing yet and shows that
-    // it waits: busy cursor, pages locked.
+    // it waits: busy cursor, pages locked. It comes once the unit has the
+    // request, however long a loaded machine takes to get it there.
+    bool clicked = false;
     bool pendingShown = false;
-    QTimer::singleShot(100, window.get(), [&] {
-        click(button);
-        pendingShown = sim->received().size() == 1 && BusyCursor::isSet() && !window->tabs()->isEnabled();
+    const QObject hook;
+    connect(sim.get(), &SimulatedUnit::requestReceived, &hook, [&](const QByteArray &p) {
+        if (clicked || p != waiting)
+            return;
+        clicked = true;
+        QTimer::singleShot(0, window.get(), [&] {
+            click(button);
+            pendingShown = sim->received().size() == 1 && BusyCursor::isSet() && !window->tabs()->isEnabled();
+        });
     });
-    QByteArray other = hex("FB 41");
+    QByteArray other = waiting;
     window->link().SendCommand(other);
     QVERIFY(pendingShown);
     QCOMPARE(sim->received().size(), 1);
     // Then it runs, once.
     QTRY_VERIFY(sim->received().size() >= 2);
     QCOMPARE(quint8(sim->received().at(1).payload.at(1)), quint8(command));
-    QTRY_VERIFY(!window->link().isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->link().isBusy(), 10000);
     QVERIFY(window->tabs()->isEnabled());
 }
 

@@ -12,6 +12,7 @@
 #include "sim/simulatedunit.h"
 #include "support/controls.h"
 #include "support/recordingprompts.h"
+#include "support/replytimeout.h"
 #include "support/watchdog.h"
 #include "support/windowfixture.h"
 #include "ui/busycursor.h"
@@ -507,13 +508,9 @@ void TestOneWire::unsupportedFirmware()
     QFETCH(int, fault);
     QFETCH(QString, line);
     area().sensors = sensors(2);
-    bool unanswered = fault >= 0;
     if (fault >= 0) {
-        type(QStringLiteral("txtTimeout"), QStringLiteral("0.3"));
-        connect(sim.get(), &SimulatedUnit::requestReceived, this, [this, &unanswered, fault](const QByteArray &p) {
-            if (unanswered && p.size() >= 2 && quint8(p.at(1)) == 0x82)
-                sim->addFault({FaultKind(fault)});
-        });
+        type(QStringLiteral("txtTimeout"), kReplyTimeout);
+        sim->addFault({.kind = FaultKind(fault), .match = SimulatedUnit::withCode(0x82)});
     } else {
         area().addressCommandSupported = false;
     }
@@ -527,7 +524,6 @@ void TestOneWire::unsupportedFirmware()
     QCOMPARE(prompts->texts(), FaultKind(fault) == FaultKind::Deny ? QStringList{"Denied due to privilege settings"}
                                                                   : QStringList());
     QCOMPARE(status(), line);
-    unanswered = false;
     QVERIFY(page()->OneWireLiveFailed());
     checkSensorButtons(false);
     QVERIFY(enabled("cmdWrite1WNames"));
@@ -631,12 +627,10 @@ void TestOneWire::failedCommittedReadCarriesOn()
     area().sensors = sensors(3);
     for (int i = 0; i < 3; ++i)
         putCommitted(*sim, i, area().sensors.at(i));
-    type(QStringLiteral("txtTimeout"), QStringLiteral("0.3"));
+    type(QStringLiteral("txtTimeout"), kReplyTimeout);
     openPage();
-    connect(sim.get(), &SimulatedUnit::requestReceived, this, [this](const QByteArray &p) {
-        if (p.size() == 5 && quint8(p.at(1)) == 0x11 && quint8(p.at(2)) == 0x02 && quint8(p.at(3)) == 0x10)
-            sim->addFault({FaultKind::Silence});
-    });
+    const QByteArray secondBlock = memory::readMemoryPayload(quint8(window->link().RelayAddress), 0x0210, 16);
+    sim->addFault({.kind = FaultKind::Silence, .match = SimulatedUnit::startingWith(secondBlock)});
     click(QStringLiteral("cmdRead1WNames"));
     // The first block's record stays; the read stopped at the second block
     // and compared nothing; the live scan ran all the same, against what
@@ -658,20 +652,30 @@ void TestOneWire::clickWhileBusyWaitsItsTurn()
     readSettings();
     // A click while another command waits clears nothing and sends nothing
     // until that command has ended; then it runs.
-    window->findChild<QLineEdit *>(QStringLiteral("txtTimeout"))->setText(QStringLiteral("0.5"));
-    sim->addFault({FaultKind::Silence});
+    window->findChild<QLineEdit *>(QStringLiteral("txtTimeout"))->setText(kReplyTimeout);
+    const QByteArray waiting = QByteArray::fromHex("FB41");
+    sim->addFault({.kind = FaultKind::Silence, .match = SimulatedUnit::startingWith(waiting)});
     sim->clearReceived();
+    // The click comes once the unit has the request, however long a loaded
+    // machine takes to get it there.
+    bool clicked = false;
     bool untouched = false;
-    QTimer::singleShot(100, window.get(), [&] {
-        click(QStringLiteral("cmdRead1WNames"));
-        untouched = sim->received().size() == 1 && box("txt1WName_0") == QStringLiteral("Rack A");
+    const QObject hook;
+    connect(sim.get(), &SimulatedUnit::requestReceived, &hook, [&](const QByteArray &p) {
+        if (clicked || p != waiting)
+            return;
+        clicked = true;
+        QTimer::singleShot(0, window.get(), [&] {
+            click(QStringLiteral("cmdRead1WNames"));
+            untouched = sim->received().size() == 1 && box("txt1WName_0") == QStringLiteral("Rack A");
+        });
     });
-    QByteArray other = QByteArray::fromHex("FB41");
+    QByteArray other = waiting;
     window->link().SendCommand(other);
     QVERIFY(untouched);
     QTRY_VERIFY(sim->received().size() > 1);
     QCOMPARE(payloads().at(1), QByteArray::fromHex("8111016010"));
-    QTRY_COMPARE(status(), onewire::kSettingsCompleteText);
+    QTRY_COMPARE_WITH_TIMEOUT(status(), onewire::kSettingsCompleteText, 10000);
     QCOMPARE(box("txt1WName_0"), QStringLiteral("Rack A"));
     QTRY_VERIFY(!BusyCursor::isSet());
 }
@@ -712,14 +716,12 @@ void TestOneWire::namesRoundTrip()
 
 void TestOneWire::failedNamesReadLocksWrite()
 {
-    type(QStringLiteral("txtTimeout"), QStringLiteral("0.3"));
+    type(QStringLiteral("txtTimeout"), kReplyTimeout);
     openPage();
     readSettings();
     QVERIFY(enabled("cmdWrite1WNames"));
-    connect(sim.get(), &SimulatedUnit::requestReceived, this, [this](const QByteArray &p) {
-        if (p.size() == 5 && quint8(p.at(1)) == 0x11 && quint8(p.at(2)) == 0x01 && quint8(p.at(3)) == 0x80)
-            sim->addFault({FaultKind::Silence});
-    });
+    const QByteArray thirdBlock = memory::readMemoryPayload(window->link().DisplayAddress, 0x0180, 16);
+    sim->addFault({.kind = FaultKind::Silence, .match = SimulatedUnit::startingWith(thirdBlock)});
     sim->clearReceived();
     click(QStringLiteral("cmdRead1WNames"));
     // Stopped at the third block: no completion, nothing more read.
@@ -757,12 +759,12 @@ void TestOneWire::resetMinMax()
     QFETCH(QString, line);
     QFETCH(int, resets);
     QFETCH(QString, message);
-    type(QStringLiteral("txtTimeout"), QStringLiteral("0.3"));
+    type(QStringLiteral("txtTimeout"), kReplyTimeout);
     openPage();
     readSettings();
     sim->clearReceived();
     if (fault >= 0)
-        sim->addFault({FaultKind(fault)});
+        sim->addFault({.kind = FaultKind(fault), .match = SimulatedUnit::withCode(0x81)});
     click(QStringLiteral("cmdResetMinMax"));
     QCOMPARE(status(), line);
     QCOMPARE(sim->received().first().payload, QByteArray() + char(window->link().RelayAddress) + "\x81\x02");

@@ -10,6 +10,7 @@
 #include "sim/simulatedunit.h"
 #include "support/controls.h"
 #include "support/recordingprompts.h"
+#include "support/replytimeout.h"
 #include "support/watchdog.h"
 #include "support/windowfixture.h"
 #include "ui/busycursor.h"
@@ -517,7 +518,7 @@ void TestPrivileges::failedReReadWritesNothing()
     QFETCH(int, kind);
     QFETCH(QList<int>, reRead);
     setRecords({0xFF, 0x5A, 0x5A}, {0xFF, 0x5A, 0x5A});
-    type(QStringLiteral("txtTimeout"), QStringLiteral("0.3"));
+    type(QStringLiteral("txtTimeout"), kReplyTimeout);
     connectThrough(1);
     click(QStringLiteral("cmdReadTCPPortPriv"));
     // Edits of groups the next read will not reach.
@@ -526,11 +527,9 @@ void TestPrivileges::failedReReadWritesNothing()
     const QByteArray relay = sim->memory(SimProcessor::Relay);
     const QByteArray display = sim->memory(SimProcessor::Display);
     const auto relayAddress = quint8(window->link().RelayAddress);
-    QObject::connect(sim.get(), &SimulatedUnit::requestReceived, this,
-                     [this, failing, kind, relayAddress](const QByteArray &p) {
-                         if (isPrivilegeRequest(p) && describe(p, relayAddress) == failing)
-                             sim->addFault({FaultKind(kind)});
-                     });
+    sim->addFault({.kind = FaultKind(kind), .match = [failing, relayAddress](const QByteArray &p) {
+                       return isPrivilegeRequest(p) && describe(p, relayAddress) == failing;
+                   }});
     click(QStringLiteral("cmdReadTCPPortPriv"));
     QVERIFY(status() != QStringLiteral("Privilege read complete"));
 
@@ -559,7 +558,6 @@ void TestPrivileges::failedReReadWritesNothing()
     QCOMPARE(sim->memory(SimProcessor::Display), display);
 
     // A complete read arms the write again.
-    QObject::disconnect(sim.get(), &SimulatedUnit::requestReceived, this, nullptr);
     click(QStringLiteral("cmdReadTCPPortPriv"));
     QCOMPARE(status(), QStringLiteral("Privilege read complete"));
     QVERIFY(enabled(QStringLiteral("cmdWriteTCPPortPriv")));
@@ -697,17 +695,16 @@ void TestPrivileges::failures()
     QFETCH(int, kind);
     QFETCH(QString, lastStatus);
     setRecords({0xFF, 0x5A, 0x5A}, {0xFF, 0x5A, 0x5A});
-    type(QStringLiteral("txtTimeout"), QStringLiteral("0.3"));
+    type(QStringLiteral("txtTimeout"), kReplyTimeout);
     connectThrough(1);
     if (duringWrite) {
         click(QStringLiteral("cmdReadTCPPortPriv"));
         sim->clearReceived();
     }
     const auto relay = quint8(window->link().RelayAddress);
-    QObject::connect(sim.get(), &SimulatedUnit::requestReceived, this, [this, failing, kind, relay](const QByteArray &p) {
-        if (isPrivilegeRequest(p) && describe(p, relay) == failing)
-            sim->addFault({FaultKind(kind)});
-    });
+    sim->addFault({.kind = FaultKind(kind), .match = [failing, relay](const QByteArray &p) {
+                       return isPrivilegeRequest(p) && describe(p, relay) == failing;
+                   }});
     click(duringWrite ? QStringLiteral("cmdWriteTCPPortPriv") : QStringLiteral("cmdReadTCPPortPriv"));
 
     // Nothing after the record that failed: no display records after a relay

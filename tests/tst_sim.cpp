@@ -71,6 +71,7 @@ private slots:
     void faults_data();
     void faults();
     void faultsApplyInOrder();
+    void matchedFaultWaitsForItsCommand();
     void oneClientAtATime();
     void rawBytesAndClose();
     void loadImage_data();
@@ -326,6 +327,30 @@ void TestSim::faultsApplyInOrder()
     m_client = std::make_unique<Client>();
     connectClient(*m_client);
     exchange(request, request); // the faults are used up
+}
+
+void TestSim::matchedFaultWaitsForItsCommand()
+{
+    const QByteArray other = frame::build(hex("FA 12 00 40 01 5A"));
+    const QByteArray target = frame::build(hex("FA 12 00 41 01 11"));
+    // Added first, but it lets every request it does not match pass to the
+    // fault behind it.
+    m_unit->addFault({.kind = FaultKind::Deny, .match = SimulatedUnit::startingWith(hex("FA 12 00 41"))});
+    m_unit->addFault({FaultKind::WrongAddress, 1, 2, 50, 4});
+
+    exchange(other, frame::build(hex("04 12 00 40 01 5A")));
+    exchange(other, other);
+    exchange(target, hex("10 02 FA 12 16 22 10 03"));
+    QCOMPARE(m_unit->memory(Processor::Relay).mid(0x40, 2), hex("5A FF")); // the denied write stored nothing
+    exchange(target, target); // used up
+
+    // By code, at any address.
+    m_unit->addFault({.kind = FaultKind::Silence, .count = 2, .match = SimulatedUnit::withCode(0x12)});
+    const QByteArray read = frame::build(hex("FA 11 00 40 01"));
+    exchange(read, hex("10 02 FA 11 00 40 01 5A A6 10 03"));
+    exchange(frame::build(hex("FB 12 00 40 01 5A")), QByteArray());
+    exchange(other, QByteArray());
+    exchange(other, other);
 }
 
 void TestSim::oneClientAtATime()

@@ -5,6 +5,7 @@
 #include "sim/handlers.h"
 #include "sim/simulatedunit.h"
 #include "support/recordingprompts.h"
+#include "support/replytimeout.h"
 #include "support/watchdog.h"
 #include "ui/busycursor.h"
 #include "ui/transaction.h"
@@ -97,26 +98,26 @@ void TestTransaction::outcomes()
     QVERIFY(sim->listen());
     RecordingPrompts prompts;
     UnitLink link(&prompts);
-    link.setTimeoutSource([] { return QStringLiteral("0.3"); });
+    link.setTimeoutSource([] { return kReplyTimeout; });
     if (trouble != Trouble::NotConnected) {
         link.connectToUnit(QStringLiteral("127.0.0.1"), QString::number(sim->port()));
         QTRY_VERIFY(link.isConnected());
     }
     // The second command meets the trouble.
-    QObject::connect(sim.get(), &SimulatedUnit::requestReceived, sim.get(), [&](const QByteArray &) {
-        if (sim->received().size() != 2)
-            return;
-        if (trouble == Trouble::Deny)
-            sim->addFault({FaultKind::Deny});
-        else if (trouble == Trouble::Silence)
-            sim->addFault({FaultKind::Silence});
-        else if (trouble == Trouble::Garbage) {
-            sim->addFault({FaultKind::Silence});
-            sim->sendRaw(QByteArray::fromHex("55AA0011"));
-        }
-        else if (trouble == Trouble::Close)
-            sim->addFault({FaultKind::Close});
-    });
+    const auto second = SimulatedUnit::startingWith(memory::readMemoryPayload(251, 0x24, 4));
+    if (trouble == Trouble::Deny)
+        sim->addFault({.kind = FaultKind::Deny, .match = second});
+    else if (trouble == Trouble::Silence)
+        sim->addFault({.kind = FaultKind::Silence, .match = second});
+    else if (trouble == Trouble::Garbage) {
+        // Bytes that make no frame come in place of the reply.
+        sim->addFault({.kind = FaultKind::Silence, .match = second});
+        QObject::connect(sim.get(), &SimulatedUnit::requestReceived, sim.get(), [&sim, second](const QByteArray &p) {
+            if (second(p))
+                sim->sendRaw(QByteArray::fromHex("55AA0011"));
+        });
+    } else if (trouble == Trouble::Close)
+        sim->addFault({.kind = FaultKind::Close, .match = second});
 
     QStringList progress;
     QList<QByteArray> data;
@@ -268,7 +269,7 @@ void TestTransaction::pollClearsItsOwnFailure()
     LinkedUnit unit;
     QVERIFY(unit.connect());
     auto &[sim, prompts, link] = unit;
-    link.setTimeoutSource([] { return QStringLiteral("2"); });
+    link.setTimeoutSource([] { return kReplyTimeout; });
     QString shown;
     QStringList written;
     const StatusLine line{[&](const QString &text) {

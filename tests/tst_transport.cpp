@@ -5,6 +5,7 @@
 #include "sim/simulatedunit.h"
 #include "support/bytes.h"
 #include "support/recordingprompts.h"
+#include "support/replytimeout.h"
 #include "support/watchdog.h"
 
 #include <QElapsedTimer>
@@ -87,7 +88,7 @@ void TestTransport::init()
     QVERIFY(sim->listen());
     prompts = std::make_unique<RecordingPrompts>();
     link = std::make_unique<UnitLink>(prompts.get());
-    timeoutText = QStringLiteral("1");
+    timeoutText = kReplyTimeout;
     link->setTimeoutSource([this] { return timeoutText; });
     link->connectToUnit(QStringLiteral("127.0.0.1"), QString::number(sim->port()));
     QTRY_VERIFY(link->isConnected());
@@ -282,20 +283,21 @@ void TestTransport::owedSendsSettled()
     QSignalSpy shown(link.get(), &UnitLink::replyShown);
     QVERIFY(shown.isValid());
     if (lateAfterTimeOut) {
-        // Owed for one more second after the time-out; it comes after 0.3.
-        timeoutText = QStringLiteral("1");
+        // Owed for two more seconds after the time-out; it comes after 0.3.
         Fault late{FaultKind::Late};
-        late.pauseMs = 1300;
+        late.pauseMs = 2300;
         sim->addFault(late);
         QVERIFY(runRead().isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 1, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 1, 5000);
     } else {
         QCOMPARE(runRead(), sim->memory(Proc::Display).mid(0x20, 16));
     }
+    // Waiting out what is owed would take a good 1.5 s more; an answer on
+    // loopback takes milliseconds, even on a loaded machine.
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(runRead(), sim->memory(Proc::Display).mid(0x20, 16));
-    QVERIFY2(clock.elapsed() < 500, "the second read waited for a reply already come");
+    QVERIFY2(clock.elapsed() < 1000, "the second read waited for a reply already come");
 }
 
 void TestTransport::queuedReplyShownOnce()
@@ -443,6 +445,7 @@ void TestTransport::lateReplyIsNotTakenForTheNext()
     QTest::qWait(400);
     // The late reply to the first read has arrived by now; the second read
     // must get its own reply.
+    timeoutText = kReplyTimeout;
     const QByteArray data = runRead(0x24, 4);
     QCOMPARE(link->commandOK(), 1);
     QCOMPARE(data, sim->memory(Proc::Display).mid(0x24, 4));
@@ -506,7 +509,7 @@ void TestTransport::lateReplyDroppedDuringNext()
     sim->addFault(late);
     runRead(0x20, 4);
     QCOMPARE(link->commandOK(), 0);
-    timeoutText = QStringLiteral("2");
+    timeoutText = kReplyTimeout;
     sim->memory(Proc::Display)[next] = char(0x7E);
     QSignalSpy repeated(link.get(), &UnitLink::repeated);
     QCOMPARE(runRead(next, 4), sim->memory(Proc::Display).mid(next, 4));
@@ -633,7 +636,7 @@ void TestTransport::notConnected()
     QCOMPARE(link->commandOK(), 0);
     QByteArray p = readMemoryPayload(251, 0x20, 1);
     QVERIFY(!link->SendCommandNoRetry(p).accepted());
-    QVERIFY(clock.elapsed() < 500);
+    QVERIFY(clock.elapsed() < 1500); // no time-out waited for
     QTest::qWait(50);
     QVERIFY(sim->received().isEmpty());
 }

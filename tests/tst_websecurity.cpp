@@ -12,6 +12,7 @@
 #include "sim/simulatedunit.h"
 #include "support/controls.h"
 #include "support/recordingprompts.h"
+#include "support/replytimeout.h"
 #include "support/watchdog.h"
 #include "support/windowfixture.h"
 #include "ui/busycursor.h"
@@ -731,15 +732,14 @@ void TestWebSecurity::failedWrite()
     QFETCH(bool, writeAgain);
     QFETCH(QString, lastLine);
     setLevels(kFF, kFF, kFF);
-    w<QLineEdit>("txtTimeout")->setText(QStringLiteral("0.3"));
+    w<QLineEdit>("txtTimeout")->setText(kReplyTimeout);
     connectAndOpen();
     readPage();
     type(password(2), QStringLiteral("secret"));
     const QByteArray before = sim->memory(SimProcessor::Display);
-    connect(sim.get(), &SimulatedUnit::requestReceived, this, [this, failAt, kind](const QByteArray &p) {
-        if (p.size() > 5 && addressOf(p) == failAt)
-            sim->addFault({FaultKind(kind)});
-    });
+    sim->addFault({.kind = FaultKind(kind), .match = [failAt](const QByteArray &p) {
+                       return p.size() > 5 && addressOf(p) == failAt;
+                   }});
     prompts->clear();
     click(QStringLiteral("cmdWriteWBISettings"));
 
