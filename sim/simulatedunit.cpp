@@ -308,6 +308,14 @@ void SimulatedUnit::handleFrame(const QByteArray &raw)
     answer(payload, takeFault(payload));
 }
 
+bool SimulatedUnit::leavesUnanswered(const QByteArray &payload) const
+{
+    for (const Fault &f : m_faults)
+        if (!f.match || f.match(payload))
+            return f.kind == FaultKind::Silence;
+    return false;
+}
+
 // The first fault, in the order added, that applies to this request.
 std::optional<SimulatedUnit::Fault> SimulatedUnit::takeFault(const QByteArray &payload)
 {

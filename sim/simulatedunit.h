@@ -105,6 +105,9 @@ public:
     // (those it matches, when it has a match).
     void addFault(const Fault &fault);
     void clearFaults();
+    // Whether the request with this payload, sent next, will go unanswered
+    // by a Silence fault; lets a test time out only such a request quickly.
+    bool leavesUnanswered(const QByteArray &payload) const;
 
     // Writes raw bytes to the connected client now (unsolicited traffic).
     void sendRaw(const QByteArray &bytes);

@@ -186,7 +186,7 @@ void TestMacroTransfer::init()
     for (int b = 0; b < FakeEditorHost::kNameBlockCount; ++b)
         host->names[size_t(b)] = {QStringLiteral("Up %1").arg(b), QStringLiteral("Lo %1").arg(b)};
     replyTimeout = kReplyTimeout;
-    host->unitLink.setTimeoutSource([this] { return replyTimeout; });
+    timeOutSilencedRequestsQuickly(host->unitLink, *sim, [this] { return replyTimeout; });
 }
 
 void TestMacroTransfer::cleanup()
@@ -237,13 +237,20 @@ void TestMacroTransfer::faultOn(quint8 code, int nth, int kind, int count)
 {
     if (kind == kNoFault)
         return;
+    // The fault is in place before its request is sent, so a request it
+    // leaves unanswered times out quickly (see timeOutSilencedRequestsQuickly).
+    if (nth <= 1) {
+        sim->addFault({.kind = FaultKind(kind), .count = count, .match = SimulatedUnit::withCode(code)});
+        return;
+    }
     auto seen = std::make_shared<int>(0);
     connect(sim.get(), &SimulatedUnit::requestReceived, sim.get(), [this, code, nth, kind, count, seen](const QByteArray &p) {
-        if (p.size() < 2 || quint8(p.at(1)) != code)
+        if (p.size() < 2 || quint8(p.at(1)) != code || ++*seen != nth - 1)
             return;
-        ++*seen;
-        if (*seen >= nth && *seen < nth + count)
-            sim->addFault({FaultKind(kind)});
+        // Armed by the request before it, which it must not take itself.
+        sim->addFault({.kind = FaultKind(kind), .count = count, .match = [code, previous = p](const QByteArray &q) {
+                           return q.size() >= 2 && quint8(q.at(1)) == code && q != previous;
+                       }});
     });
 }
 

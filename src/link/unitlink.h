@@ -100,7 +100,8 @@ public:
     // Why the socket failed, in the socket's own words; kept until the next connect.
     QString errorText() const { return m_errorText; }
 
-    // The time-out field, read each time the time-out is armed.
+    // The time-out field, read each time the time-out is armed, when the
+    // frame about to be sent is already sentFrame().
     void setTimeoutSource(std::function<QString()> source) { m_timeoutSource = std::move(source); }
     void resetTimeoutInterval() { m_timeoutMs = kDefaultTimeoutMs; }
     int timeoutInterval() const { return m_timeoutMs; }

@@ -4,6 +4,7 @@
 #include "sim/handlers.h"
 #include "sim/simulatedunit.h"
 #include "support/recordingprompts.h"
+#include "support/replytimeout.h"
 #include "ui/transaction.h"
 
 #include <QLineEdit>
@@ -41,6 +42,10 @@ struct WindowFixture
             return false;
         prompts = std::make_unique<RecordingPrompts>();
         window = std::make_unique<frmMainForm>(*prompts);
+        // The field's time-out for every request, but one the unit's fault
+        // leaves unanswered.
+        auto *timeout = window->findChild<QLineEdit *>(QStringLiteral("txtTimeout"));
+        timeOutSilencedRequestsQuickly(window->link(), *sim, [timeout] { return timeout->text(); });
         window->show();
         return QTest::qWaitForWindowExposed(window.get());
     }
