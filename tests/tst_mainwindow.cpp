@@ -464,7 +464,12 @@ void TestMainWindow::disconnectDuringWait()
     connectToSim();
     sim->addFault({FaultKind::Silence});
     w<QLineEdit>("txtTimeout")->setText(QStringLiteral("30"));
-    QTimer::singleShot(100, window.get(), [this] { click(QStringLiteral("cmdDisconnect")); });
+    // Disconnect once the unit has the request, while the link waits for a
+    // reply that never comes.
+    const QObject hook;
+    connect(sim.get(), &SimulatedUnit::requestReceived, &hook, [this] {
+        QTimer::singleShot(0, window.get(), [this] { click(QStringLiteral("cmdDisconnect")); });
+    });
     QByteArray p = hex("FB 11 00 20 10");
     window->link().SendCommand(p);
     QCOMPARE(window->link().commandOK(), 0);
