@@ -92,7 +92,7 @@ QString failedText(const QString &what, const Outcome &outcome, bool connected)
 // is worded here.
 void showTransferFailure(QLabel *status, const QString &what, const Outcome &outcome, bool connected)
 {
-    if (failureLine(QString(), outcome.kind).isEmpty())
+    if (!outcome.failedAtCommand())
         status->setText(failedText(what, outcome, connected));
 }
 

@@ -120,7 +120,7 @@ void OneWirePage::compareRow(int row)
 Outcome OneWirePage::run(const Plan &plan, const ReplyHandler &onReply)
 {
     const Outcome outcome = runTransaction(host(), plan, onReply, {});
-    if (!failureLine(QString(), outcome.kind).isEmpty() && m_failedPart.isEmpty())
+    if (outcome.failedAtCommand() && m_failedPart.isEmpty())
         m_failedPart = host().memoryStatus();
     return outcome;
 }
@@ -233,8 +233,7 @@ std::optional<Outcome> OneWirePage::liveScan()
     const Outcome outcome = run(plan, {});
     if (!connected())
         return std::nullopt;
-    if (unsupported || outcome.kind == Outcome::Refused || outcome.kind == Outcome::Denied
-        || outcome.kind == Outcome::TimedOut) {
+    if (unsupported || outcome.failedAtCommand()) {
         for (QLabel *label : lbl1WAddress)
             label->setText(kFirmwareTooOld);
         m_liveFailed = true;

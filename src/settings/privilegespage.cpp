@@ -259,15 +259,14 @@ void PrivilegesPage::cmdWriteTCPPortPriv_Click()
                     priv::kWriteRefusedUnreadText);
         return;
     }
-    // The rights and the own port are those of the read the boxes show. The
-    // window matches the connection's port against the editable control port
-    // boxes; once that match names another port, this port's rights are unknown.
+    // The rights and the own port are those of the read the boxes show. Once
+    // a network read has found the connection on another control port, this
+    // port's rights are unknown.
     const int own = m_readOwn;
     if (host().ConnectedPort() != own) {
-        refuseWrite(QStringLiteral("The privileges were read through control port %1, but the connection now "
-                                   "matches control port %2: the control port boxes on the Network Settings tab "
-                                   "have changed since. Nothing was written. Check those boxes, then read the "
-                                   "TCP port privileges again.")
+        refuseWrite(QStringLiteral("The privileges were read through control port %1, but the network settings "
+                                   "read since found the connection on control port %2. Nothing was written. "
+                                   "Read the TCP port privileges again.")
                         .arg(priv::portLetter(own), priv::portLetter(host().ConnectedPort())),
                     priv::kWriteRefusedPortText);
         return;

@@ -104,8 +104,8 @@ Outcome run(UnitLink &link, const std::function<bool()> &linkOpen, const StatusL
     } else if (outcome.completed() && locking.background && showProgress && line.text) {
         const QString shown = line.text();
         const auto leftByThisPoll = [&shown](const QString &progress) {
-            return std::ranges::any_of(std::array{Outcome::TimedOut, Outcome::Denied, Outcome::Refused},
-                                       [&](Outcome::Kind kind) { return shown == failureLine(progress, kind); });
+            return std::ranges::any_of(std::array{kNoReplyText, kDeniedText, kUnexpectedReplyText},
+                                       [&](const QString &reason) { return shown == progress + reason; });
         };
         if (std::ranges::any_of(progressSeen, leftByThisPoll))
             showProgress(QString());
@@ -119,13 +119,10 @@ Outcome run(UnitLink &link, const std::function<bool()> &linkOpen, const StatusL
 
 QString failureLine(const QString &progress, Outcome::Kind kind)
 {
-    QString reason;
-    switch (kind) {
-    case Outcome::TimedOut: reason = kNoReplyText; break;
-    case Outcome::Denied: reason = kDeniedText; break;
-    case Outcome::Refused: reason = kUnexpectedReplyText; break;
-    default: return {};
-    }
+    if (!Outcome{kind}.failedAtCommand())
+        return {};
+    QString reason = kind == Outcome::TimedOut ? kNoReplyText : kind == Outcome::Denied ? kDeniedText
+                                                                                          : kUnexpectedReplyText;
     if (progress.isEmpty()) {
         // ": no reply from the unit" becomes "No reply from the unit".
         reason = reason.mid(2);

@@ -51,6 +51,9 @@ struct Outcome
     int step = -1;
 
     bool completed() const { return kind == Completed; }
+    // A command got no reply, was denied or got a reply that did not fit:
+    // the progress line says which (failureLine).
+    bool failedAtCommand() const { return kind == TimedOut || kind == Denied || kind == Refused; }
     bool operator==(const Outcome &) const = default;
 };
 
