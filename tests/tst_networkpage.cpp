@@ -504,6 +504,10 @@ void TestNetworkPage::relayIdClickWaitsForTheRead()
     QCOMPARE(status(), QStringLiteral("Reading memory complete."));
     QVERIFY(clicked);
     QVERIFY(pendingShown);
+    // The read has ended and opened Reset Ethernet, but the Relay ID click has
+    // not run yet: until it has, Reset Ethernet and Relay ID stay locked.
+    QVERIFY(window->link().hasWaiting());
+    QVERIFY(!enabled("cmdResetEthernet") && !enabled("fraRelayID"));
     for (const QByteArray &p : payloads())
         QVERIFY2(quint8(p.at(0)) == 0xFA || quint8(p.at(0)) == 0xFB, p.toHex(' ').constData());
     QTRY_COMPARE(window->link().RelayAddress, 1);

@@ -22,7 +22,7 @@ Q_DECLARE_METATYPE(Outcome)
 
 namespace {
 
-enum class Trouble { None, Deny, Silence, Garbage, Close, ShortReply, RefusedData, NotConnected };
+enum class Trouble { None, Deny, Silence, Garbage, HalfFrame, Close, ShortReply, RefusedData, NotConnected };
 
 // A link connected to a simulated unit on loopback.
 struct LinkedUnit
@@ -73,6 +73,9 @@ void TestTransaction::outcomes_data()
     QTest::newRow("garbage at the second command")
         << Trouble::Garbage << Outcome{Outcome::Refused, 1} << 2 << true << 1
         << "step 1: unexpected reply from the unit";
+    QTest::newRow("half a frame at the second command")
+        << Trouble::HalfFrame << Outcome{Outcome::Refused, 1} << 2 << true << 1
+        << "step 1: unexpected reply from the unit";
     QTest::newRow("link lost at the second command")
         << Trouble::Close << Outcome{Outcome::LinkLost, 1} << 2 << false << 1 << "step 1";
     QTest::newRow("reply too short for its data")
@@ -98,7 +101,7 @@ void TestTransaction::outcomes()
     QVERIFY(sim->listen());
     RecordingPrompts prompts;
     UnitLink link(&prompts);
-    link.setTimeoutSource([] { return kReplyTimeout; });
+    timeOutSilencedRequestsQuickly(link, *sim, [] { return kReplyTimeout; });
     if (trouble != Trouble::NotConnected) {
         link.connectToUnit(QStringLiteral("127.0.0.1"), QString::number(sim->port()));
         QTRY_VERIFY(link.isConnected());
@@ -109,12 +112,14 @@ void TestTransaction::outcomes()
         sim->addFault({.kind = FaultKind::Deny, .match = second});
     else if (trouble == Trouble::Silence)
         sim->addFault({.kind = FaultKind::Silence, .match = second});
-    else if (trouble == Trouble::Garbage) {
-        // Bytes that make no frame come in place of the reply.
+    else if (trouble == Trouble::Garbage || trouble == Trouble::HalfFrame) {
+        // Bytes that make no frame come in place of the reply: bytes outside
+        // any frame, or a frame that never ends.
         sim->addFault({.kind = FaultKind::Silence, .match = second});
-        QObject::connect(sim.get(), &SimulatedUnit::requestReceived, sim.get(), [&sim, second](const QByteArray &p) {
+        const QByteArray bytes = QByteArray::fromHex(trouble == Trouble::Garbage ? "55AA0011" : "1002FB1124");
+        QObject::connect(sim.get(), &SimulatedUnit::requestReceived, sim.get(), [&sim, second, bytes](const QByteArray &p) {
             if (second(p))
-                sim->sendRaw(QByteArray::fromHex("55AA0011"));
+                sim->sendRaw(bytes);
         });
     } else if (trouble == Trouble::Close)
         sim->addFault({.kind = FaultKind::Close, .match = second});
@@ -240,6 +245,14 @@ void TestTransaction::lineEndsWithTheConnection()
     QVERIFY(link.connection() != connection);
     QCOMPARE(link.takeDroppedWrites(), QStringList{QStringLiteral("Write")});
     QVERIFY(link.takeDroppedWrites().isEmpty());
+    // The unit's own close ends the line too, before anyone closes the link.
+    link.connectToUnit(QStringLiteral("127.0.0.1"), QString::number(sim->port()));
+    QTRY_VERIFY(link.isConnected() && sim->hasClient());
+    QVERIFY(!link.takeTurnOrWait(&link, [&] { ran << QStringLiteral("write after the close"); },
+                                 QStringLiteral("Write again")));
+    sim->closeConnection();
+    QTRY_VERIFY(!link.hasWaiting());
+    QCOMPARE(link.takeDroppedWrites(), QStringList{QStringLiteral("Write again")});
     link.connectToUnit(QStringLiteral("127.0.0.1"), QString::number(sim->port()));
     QTRY_VERIFY(link.isConnected());
     held.end();

@@ -605,15 +605,11 @@ void frmMainForm::SSTab1_Click()
             if (auto *focus = named<QWidget>(p->focusOnTabChange()))
                 focus->setFocus();
     }
-    fraRelayID->setEnabled(!m_link->hasWaiting());
+    fraRelayID->setEnabled(true);
 }
 
 void frmMainForm::cmdConnect_Click()
 {
-    // A command of the last connection is still unwinding: Connect stays
-    // locked until it has.
-    if (m_link->isBusy())
-        return;
     ++m_connectClicks;
     m_timDisconnect->stop();
     if (!m_connectFailure.isEmpty()) {
@@ -740,11 +736,9 @@ void frmMainForm::cmdDisconnect_Click()
     m_link->resetTimeoutInterval();
     m_link->close();
     m_disconnectDone = true;
-    // The clicks that waited in line are dropped with the connection; a
-    // Relay ID click among them changed nothing.
+    // The writes that waited in line are dropped with the connection.
     for (const QString &write : m_link->takeDroppedWrites())
         m_connectFailure += (m_connectFailure.isEmpty() ? QString() : QStringLiteral("; ")) + write + kNotSentText;
-    selectUnit(m_link->RelayAddress);
 
     // Until a command cut short has unwound, a new connection waits.
     cmdConnect->setEnabled(!m_link->isBusy());
