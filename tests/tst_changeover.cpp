@@ -391,6 +391,10 @@ void TestChangeover::startupSave()
     QVERIFY(enabled("cmdSaveStartup_0") && enabled("fraChangeoverOptions") && enabled("cmdReadJXVOptions"));
     QVERIFY(window->tabs()->tabBar()->isTabEnabled(0));
     QVERIFY(!BusyCursor::isSet());
+    // The poll's routine line never replaces what the save said.
+    sim->clearReceived();
+    QTRY_VERIFY_WITH_TIMEOUT(codes().count(0x39) >= 2, 8000);
+    QCOMPARE(status(), changeover::kStartupCompleteText);
 }
 
 void TestChangeover::saveWithoutInlet_data()
@@ -418,6 +422,8 @@ void TestChangeover::saveWithoutInlet()
     QVERIFY(!codes().contains(0x12) && !codes().contains(0x3A));
     QVERIFY(page()->pollTimer()->isActive());
     QVERIFY(enabled("cmdSaveStartup_1"));
+    QTRY_VERIFY_WITH_TIMEOUT(codes().count(0x39) >= 2, 8000);
+    QCOMPARE(status(), changeover::kNoInletText);
 }
 
 void TestChangeover::spinnersFollowBoxes()
@@ -964,7 +970,8 @@ void TestChangeover::waitingSaveEndsWithConnection()
     QTRY_VERIFY_WITH_TIMEOUT(enabled("cmdConnect"), 5000);
     QVERIFY(connectLocked || unitCloses);
     QVERIFY2(status().endsWith(QStringLiteral("Save as Startup") + kNotSentText), qPrintable(status()));
-    QCOMPARE(status().contains(QStringLiteral(": the unit closed the connection")), unitCloses);
+    // Closed in the tick's pause: no command was cut off, so none is named.
+    QCOMPARE(status().startsWith(QStringLiteral("The unit closed the connection")), unitCloses);
 
     // Connected again: nothing clicked on the last connection runs on this one.
     sim->clearReceived();

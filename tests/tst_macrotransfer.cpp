@@ -24,6 +24,7 @@
 #include "support/watchdog.h"
 #include "support/windowfixture.h"
 #include "ui/busycursor.h"
+#include "ui/statuswords.h"
 #include "ui/transaction.h"
 
 #include <QApplication>
@@ -734,6 +735,14 @@ void TestMacroTransfer::uploadFails()
     const QByteArray unit = sim->memory(Processor::Relay);
     QCOMPARE(unit.mid(0x20, 0x20), QByteArray(0x20, '\0').replace(0, 2, QByteArray("\x01\x00", 2)));
     QCOMPARE(unit.mid(0x40, 0xC0), unitProgram().mid(0x40));
+    if (FaultKind(fault) == FaultKind::Close)
+        return;
+    // The failure stays: the status poll's own failure is said beside it,
+    // and its recovery takes back only the poll's words.
+    const QString failed = status();
+    faultOn(StatusRecord::kReadStatus, 1, int(FaultKind::Silence));
+    QTRY_COMPARE(status(), failed + StatusWords::kSeparator + QStringLiteral("Reading unit status") + kNoReplyText);
+    QTRY_COMPARE(status(), failed);
 }
 
 void TestMacroTransfer::notConnected_data()
@@ -876,18 +885,20 @@ void TestMacroTransfer::statusTicks()
     editor->cmdGetStatus_Click();
     QCOMPARE(led(0), 0);
     QCOMPARE(editor->BlinkPhase(), phase);
+    // The poll's failure is said beside the download's line, not over it.
+    const QString downloaded = QStringLiteral("Download completed.") + StatusWords::kSeparator;
     const QString reading = QStringLiteral("Reading unit status");
-    QCOMPARE(status(), reading + kUnexpectedReplyText);
+    QCOMPARE(status(), downloaded + reading + kUnexpectedReplyText);
     // A denial is no status either; the poll says so without a message box.
     sim->addFault({FaultKind::Deny, 3});
     QTRY_VERIFY(sent(StatusRecord::kReadStatus).size() >= before + 5);
-    QCOMPARE(status(), reading + kDeniedText);
+    QCOMPARE(status(), downloaded + reading + kDeniedText);
     QTRY_VERIFY(sent(StatusRecord::kReadStatus).size() >= before + 7);
     QCOMPARE(editor->BlinkPhase(), phase);
     QVERIFY(host->recorder.shown.isEmpty());
-    // The next good poll takes its failure line away.
+    // The next good poll takes back its own words, and only those.
     installStatusHandlers(*sim);
-    QTRY_COMPARE(status(), QString());
+    QTRY_COMPARE(status(), QStringLiteral("Download completed."));
 }
 
 void TestMacroTransfer::statusReadsInBackground_data()

@@ -8,6 +8,7 @@
 #include "support/replytimeout.h"
 #include "support/watchdog.h"
 #include "ui/busycursor.h"
+#include "ui/statuswords.h"
 #include "ui/transaction.h"
 
 #include <QApplication>
@@ -53,7 +54,7 @@ private slots:
     void startedWhileAnotherCommandWaits();
     void clicksWaitInLineInOrder();
     void lineEndsWithTheConnection();
-    void pollClearsItsOwnFailure();
+    void pollSpeaksBesideTheClick();
 };
 
 void TestTransaction::outcomes_data()
@@ -276,7 +277,7 @@ void TestTransaction::lineEndsWithTheConnection()
     QVERIFY(sim->received().isEmpty());
 }
 
-void TestTransaction::pollClearsItsOwnFailure()
+void TestTransaction::pollSpeaksBesideTheClick()
 {
     Watchdog dog(10000, "a poll never ended");
     LinkedUnit unit;
@@ -285,12 +286,14 @@ void TestTransaction::pollClearsItsOwnFailure()
     link.setTimeoutSource([] { return kReplyTimeout; });
     QString shown;
     QStringList written;
-    const StatusLine line{[&](const QString &text) {
-                              shown = text;
-                              written << text;
-                          },
-                          [&] { return shown; }};
+    StatusWords words([&](const QString &text) {
+        shown = text;
+        written << text;
+    });
+    const StatusLine line{[&](const QString &text) { words.say(text); },
+                          [&](const QString &text) { words.pollFailed(text); }};
     const Plan poll = planOf({Command{QStringLiteral("polling"), memory::readMemoryPayload(251, 0x20, 1), 1}});
+    const Plan click = planOf({Command{QStringLiteral("clicked"), memory::readMemoryPayload(251, 0x20, 1), 1}});
     Locking background;
     background.background = true;
 
@@ -299,20 +302,32 @@ void TestTransaction::pollClearsItsOwnFailure()
     QCOMPARE(runTransaction(link, line, poll, {}, background).kind, Outcome::Denied);
     QCOMPARE(written, QStringList{QStringLiteral("polling: denied by the unit")});
     QVERIFY(!BusyCursor::isSet());
-    // Its next good run clears that line, and nothing else.
+    // Its next good run takes that back.
     QVERIFY(runTransaction(link, line, poll, {}, background).completed());
     QCOMPARE(shown, QString());
-    shown = QStringLiteral("Download completed.");
-    QVERIFY(runTransaction(link, line, poll, {}, background).completed());
-    QCOMPARE(shown, QStringLiteral("Download completed."));
-    // A click's own failure line is no poll's to clear.
+
+    // A click's failure stays: the poll's failure is said beside it, and
+    // its recovery takes back only the poll's words.
     sim->addFault({FaultKind::Deny});
-    QCOMPARE(runTransaction(link, line, planOf({Command{QStringLiteral("clicked"), memory::readMemoryPayload(251, 0x20, 1), 1}}),
-                            {}, {})
-                 .kind,
-             Outcome::Denied);
+    QCOMPARE(runTransaction(link, line, click, {}, {}).kind, Outcome::Denied);
+    const QString clicked = QStringLiteral("clicked: denied by the unit");
+    QCOMPARE(shown, clicked);
+    sim->addFault({FaultKind::Deny});
+    QCOMPARE(runTransaction(link, line, poll, {}, background).kind, Outcome::Denied);
+    QCOMPARE(shown, clicked + StatusWords::kSeparator + QStringLiteral("polling: denied by the unit"));
     QVERIFY(runTransaction(link, line, poll, {}, background).completed());
-    QCOMPARE(shown, QStringLiteral("clicked: denied by the unit"));
+    QCOMPARE(shown, clicked);
+    // A poll's routine text never writes over a click's words ...
+    words.pollRoutine(QStringLiteral("routine"));
+    QCOMPARE(shown, clicked);
+    // ... but may follow the words of the click that handed the line to it.
+    words.say(QStringLiteral("read complete"));
+    words.handToPoll();
+    words.pollRoutine(QStringLiteral("routine"));
+    QCOMPARE(shown, QStringLiteral("routine"));
+    sim->addFault({FaultKind::Deny});
+    QCOMPARE(runTransaction(link, line, poll, {}, background).kind, Outcome::Denied);
+    QCOMPARE(shown, QStringLiteral("polling: denied by the unit"));
 }
 
 QTEST_MAIN(TestTransaction)

@@ -93,6 +93,7 @@ void keepReadableWhenDisabled(QLabel *label)
 
 frmMainForm::frmMainForm(Prompts &prompts, QWidget *parent)
     : QMainWindow(parent), m_prompts(prompts), m_link(new UnitLink(&prompts, this)),
+      m_status([this](const QString &text) { lblMemoryBlock->setText(text); }),
       m_timGetResponse(new QTimer(this)), m_timDisconnect(new QTimer(this))
 {
     setObjectName(QStringLiteral("frmMainForm"));
@@ -448,12 +449,12 @@ QString frmMainForm::sleepDelayText() const
 
 void frmMainForm::setMemoryStatus(const QString &text)
 {
-    lblMemoryBlock->setText(text);
+    m_status.say(text);
 }
 
 QString frmMainForm::memoryStatus() const
 {
-    return lblMemoryBlock->text();
+    return m_status.text();
 }
 
 QString frmMainForm::display_label2(const QByteArray &escapedPayload)

@@ -3,6 +3,7 @@
 #include "app/pages.h"
 #include "ui/page.h"
 #include "ui/pagehost.h"
+#include "ui/statuswords.h"
 
 #include <QColor>
 #include <QHash>
@@ -44,6 +45,7 @@ public:
     bool DisconnectDone() const override { return m_disconnectDone; }
     void setMemoryStatus(const QString &text) override;
     QString memoryStatus() const override;
+    StatusWords &statusWords() override { return m_status; }
     void EnableLabels(const QString &containerName) override;
     void setAllTabsEnabled(bool enabled) override;
     void setTabShown(Tab tab, bool shown) override;
@@ -129,6 +131,7 @@ private:
     QGroupBox *fraCommandSent = nullptr;
     QGroupBox *fraResponse = nullptr;
     QLabel *lblMemoryBlock = nullptr;
+    StatusWords m_status;
     QLabel *lblVersion = nullptr;
     QLabel *lblNotLoggedIn = nullptr;
     QLabel *Label1 = nullptr;

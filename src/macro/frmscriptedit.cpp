@@ -113,7 +113,8 @@ const QString frmScriptEdit::kDialogTitle = QStringLiteral("Dravolin Load/Save")
 const QString frmScriptEdit::kFileFilter = QStringLiteral("Norvanta Macro Files (*.sms)");
 const QString frmScriptEdit::kFileSuffix = QStringLiteral("sms");
 
-frmScriptEdit::frmScriptEdit(macro::MacroEditorHost &host, QWidget *parent) : QDialog(parent), m_host(host)
+frmScriptEdit::frmScriptEdit(macro::MacroEditorHost &host, QWidget *parent)
+    : QDialog(parent), m_host(host), m_status([this](const QString &text) { lblTopStatus->setText(text); })
 {
     buildUi();
     wire();
@@ -555,7 +556,7 @@ void frmScriptEdit::cmdInsertCommand_Click(int opcode)
     chkTrace->setChecked(false);
     if (m_editLine >= kLastLine)
         return;
-    lblTopStatus->clear();
+    m_status.say(QString());
     if (entry->source == OperandSource::Group1)
         txtSecondByteHex->setText(txtGroup1->text());
     else if (entry->source == OperandSource::Group2)
@@ -582,7 +583,7 @@ void frmScriptEdit::cmdOn_Click(int index)
         m_host.prompts().beep();
         return;
     }
-    lblTopStatus->clear();
+    m_status.say(QString());
     cmdSecondByteHexOK_Click();
     writeLine(macro::outletOpcode(true, chkWait->isChecked(), index), hexBoxByte());
     autoIncrement();
@@ -598,7 +599,7 @@ void frmScriptEdit::cmdOff_Click(int index)
         m_host.prompts().beep();
         return;
     }
-    lblTopStatus->clear();
+    m_status.say(QString());
     cmdSecondByteHexOK_Click();
     writeLine(macro::outletOpcode(false, chkWait->isChecked(), index), hexBoxByte());
     autoIncrement();
@@ -694,7 +695,7 @@ void frmScriptEdit::cmdSaveFile_Click()
 {
     // A file of a program never read would pass for the unit's program.
     if (!m_programHeld) {
-        lblTopStatus->setText(kSaveRefused);
+        m_status.say(kSaveRefused);
         return;
     }
     chkTrace->setChecked(false);
@@ -729,7 +730,7 @@ void frmScriptEdit::cmdSaveFile_Click()
 
 void frmScriptEdit::cmdLoadFile_Click()
 {
-    lblTopStatus->clear();
+    m_status.say(QString());
     chkTrace->setChecked(false);
     Prompts &prompts = m_host.prompts();
     const QString path = prompts.openFileName(kDialogTitle, kFileFilter);

@@ -5,6 +5,7 @@
 #include "macro/macroeditorhost.h"
 #include "macro/macroimage.h"
 #include "link/unitlink.h"
+#include "ui/statuswords.h"
 #include "ui/transaction.h"
 
 #include <QDialog>
@@ -226,6 +227,8 @@ private:
     QLabel *lblTitle = nullptr;
     QLabel *lblTitle2 = nullptr;
     QLabel *lblTopStatus = nullptr;
+    // What lblTopStatus says: the last action's words and the status poll's.
+    StatusWords m_status;
 
     std::array<QLabel *, kRows> lblMem{};
     std::array<QLabel *, kRows> lblMem1{};

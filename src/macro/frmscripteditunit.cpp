@@ -90,10 +90,10 @@ QString failedText(const QString &what, const Outcome &outcome, bool connected)
 // After a transfer that failed: the runner has said why on the status line
 // when a command failed; a transfer that could not start or lost its link
 // is worded here.
-void showTransferFailure(QLabel *status, const QString &what, const Outcome &outcome, bool connected)
+void showTransferFailure(StatusWords &status, const QString &what, const Outcome &outcome, bool connected)
 {
     if (!outcome.failedAtCommand())
-        status->setText(failedText(what, outcome, connected));
+        status.say(failedText(what, outcome, connected));
 }
 
 void setFace(QPushButton *button, const std::optional<QColor> &colour)
@@ -125,8 +125,8 @@ Outcome frmScriptEdit::runOnUnit(const Plan &plan, const ReplyHandler &onReply, 
 {
     Locking locking;
     locking.background = background;
-    const StatusLine line{[this](const QString &text) { lblTopStatus->setText(text); },
-                          [this] { return lblTopStatus->text(); }};
+    const StatusLine line{[this](const QString &text) { m_status.say(text); },
+                          [this](const QString &text) { m_status.pollFailed(text); }};
     return runTransaction(m_host.link(), line, plan, onReply, locking);
 }
 
@@ -161,7 +161,7 @@ void frmScriptEdit::cmdDownload_Click()
     UnitLink &link = m_host.link();
     bool completed = false;
     if (!link.isConnected()) {
-        lblTopStatus->setText(kNotConnected);
+        m_status.say(kNotConnected);
     } else {
         chkTrace->setChecked(false);
         m_timUpdate->stop();
@@ -208,9 +208,9 @@ void frmScriptEdit::cmdDownload_Click()
                 m_memory = image;
                 m_programHeld = true;
                 setFace(cmdDownload, StateColour::Green);
-                lblTopStatus->setText(kDownloadCompleted);
+                m_status.say(kDownloadCompleted);
             } else {
-                showTransferFailure(lblTopStatus, QStringLiteral("Download"), outcome, link.isConnected());
+                showTransferFailure(m_status, QStringLiteral("Download"), outcome, link.isConnected());
             }
         }
         chkTrace->setChecked(false);
@@ -229,7 +229,7 @@ void frmScriptEdit::cmdupload_Click()
     if (!turn)
         return;
     if (!m_programHeld) {
-        lblTopStatus->setText(kUploadRefused);
+        m_status.say(kUploadRefused);
         return;
     }
     // The last line's operand is never sent as set.
@@ -242,14 +242,14 @@ void frmScriptEdit::upload()
     // However it was reached (a click that waited in line for the link, a
     // call), an image that is no whole program never goes over the unit's.
     if (!m_programHeld) {
-        lblTopStatus->setText(kUploadRefused);
+        m_status.say(kUploadRefused);
         return;
     }
     const BusyScope busy(*this);
     UnitLink &link = m_host.link();
     BusyCursor::set();
     if (!link.isConnected()) {
-        lblTopStatus->setText(kNotConnected);
+        m_status.say(kNotConnected);
     } else {
         chkTrace->setChecked(false);
         m_timUpdate->stop();
@@ -274,9 +274,9 @@ void frmScriptEdit::upload()
             scrListScroll_Change();
             setFace(cmdUpload, StateColour::Green);
             m_unsavedChanges = false;
-            lblTopStatus->setText(kUploadCompleted);
+            m_status.say(kUploadCompleted);
         } else {
-            showTransferFailure(lblTopStatus, QStringLiteral("Upload"), outcome, link.isConnected());
+            showTransferFailure(m_status, QStringLiteral("Upload"), outcome, link.isConnected());
         }
     }
     BusyCursor::restore();
@@ -306,11 +306,11 @@ bool frmScriptEdit::ReadMacroTriggersForEditor()
     const Outcome outcome = runOnUnit(
         planOf(commands), [this](int k, const QByteArray &record) { return m_host.showTriggerRecord(k, record); });
     if (outcome.completed()) {
-        lblTopStatus->setText(kTriggersComplete);
+        m_status.say(kTriggersComplete);
         // Offered for writing only when all eight are in the boxes.
         m_host.macroTriggersReadByEditor();
     } else if (!link.isConnected()) {
-        lblTopStatus->setText(kNotConnected);
+        m_status.say(kNotConnected);
     }
     return outcome.completed();
 }
@@ -352,10 +352,10 @@ bool frmScriptEdit::ReadChannelNamesForEditor()
     }
     const Outcome outcome = runOnUnit(planOf(commands), {});
     if (outcome.completed()) {
-        lblTopStatus->setText(kNamesComplete);
+        m_status.say(kNamesComplete);
         m_host.channelNamesReadByEditor();
     } else if (!link.isConnected()) {
-        lblTopStatus->setText(kNotConnected);
+        m_status.say(kNotConnected);
     }
     return outcome.completed();
 }
@@ -478,7 +478,7 @@ void frmScriptEdit::cmdGoTo_Click()
         return;
     UnitLink &link = m_host.link();
     if (!link.isConnected()) {
-        lblTopStatus->setText(kNotConnected);
+        m_status.say(kNotConnected);
         return;
     }
     // Guarded as a transfer, and each control given back as it was.
@@ -526,15 +526,15 @@ void frmScriptEdit::cmdGoTo_Click()
     const Outcome outcome = link.isConnected() ? runOnUnit(plan, {}) : Outcome{Outcome::LinkLost, 0};
 
     if (outcome.kind == Outcome::LinkLost || !link.isConnected()) {
-        lblTopStatus->setText(kNotConnected);
+        m_status.say(kNotConnected);
     } else if (answer == Answer::Echo) {
         if (chkTrace->isChecked())
             scrListScroll->setValue(line);
     } else if (answer == Answer::Denied) {
         m_host.prompts().message(kDeniedMessage, kDeniedTitle);
-        lblTopStatus->setText(QStringLiteral("GoTo") + kDeniedText);
+        m_status.say(QStringLiteral("GoTo") + kDeniedText);
     } else {
-        lblTopStatus->setText(replied ? kGoToNotAcknowledged : QStringLiteral("GoTo") + kNoReplyText);
+        m_status.say(replied ? kGoToNotAcknowledged : QStringLiteral("GoTo") + kNoReplyText);
     }
     for (const auto &[widget, enabled] : std::as_const(states))
         widget->setEnabled(enabled);

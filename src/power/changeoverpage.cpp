@@ -11,6 +11,7 @@
 #include "ui/keyfilter.h"
 #include "ui/pagehost.h"
 #include "ui/selectall.h"
+#include "ui/statuswords.h"
 #include "ui/transaction.h"
 
 #include <QButtonGroup>
@@ -245,6 +246,8 @@ void ChangeoverPage::cmdReadJXVOptions_Click()
             m_optionsRead = true;
         }
         timJXVOptions->start();
+        // The poll's routine text may follow this line, but no later click's.
+        host().statusWords().handToPoll();
     }
     unlockWindow();
     for (const QString &frame : kLabelFrames)
@@ -319,7 +322,7 @@ void ChangeoverPage::DisplayLiveChangeoverData(const QByteArray &status, const Q
     if (!record)
         return;
     m_liveData = live;
-    host().setMemoryStatus(kLiveDataText);
+    host().statusWords().pollRoutine(kLiveDataText);
     if (status.size() != StatusRecord::kLength)
         return;
     const std::optional<StatusRecord> state = StatusRecord::decode(status);

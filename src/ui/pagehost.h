@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class Prompts;
+class StatusWords;
 class UnitLink;
 
 // The tabs of the main window, in their order.
@@ -39,9 +40,11 @@ public:
     // The window has been disconnected since its last connect.
     virtual bool DisconnectDone() const = 0;
 
-    // The Memory Read/Write Status line.
+    // The Memory Read/Write Status line: a click's words, and what a poll
+    // says beside them.
     virtual void setMemoryStatus(const QString &text) = 0;
     virtual QString memoryStatus() const = 0;
+    virtual StatusWords &statusWords() = 0;
     // Enables the labels whose own container has this name.
     virtual void EnableLabels(const QString &containerName) = 0;
 

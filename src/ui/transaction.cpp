@@ -4,12 +4,10 @@
 #include "link/waits.h"
 #include "ui/busycursor.h"
 #include "ui/pagehost.h"
+#include "ui/statuswords.h"
 
 #include <QList>
-#include <QStringList>
 
-#include <algorithm>
-#include <array>
 #include <optional>
 
 namespace {
@@ -47,7 +45,6 @@ Outcome run(UnitLink &link, const std::function<bool()> &linkOpen, const StatusL
         locking.lock();
     Outcome outcome{Outcome::Completed, -1};
     QString lastProgress;
-    QStringList progressSeen;
     {
         std::optional<BusyScope> busy;
         if (!locking.background)
@@ -58,13 +55,17 @@ Outcome run(UnitLink &link, const std::function<bool()> &linkOpen, const StatusL
                 break;
             if (!command->progress.isEmpty()) {
                 lastProgress = command->progress;
-                progressSeen.append(lastProgress);
                 link.setActivity(lastProgress);
                 if (!locking.background && showProgress)
                     showProgress(command->progress);
             }
             if (command->pauseMs > 0) {
+                // A pause of its own is no part of the command before it:
+                // what the connection's end cut off is said right.
+                if (command->progress.isEmpty())
+                    link.setActivity(outerActivity);
                 WaitMilliseconds(command->pauseMs);
+                link.setActivity(lastProgress);
                 if (!linkUp()) {
                     outcome = {Outcome::LinkLost, i};
                     break;
@@ -99,16 +100,11 @@ Outcome run(UnitLink &link, const std::function<bool()> &linkOpen, const StatusL
     }
     link.setActivity(outerActivity);
     const QString failure = failureLine(lastProgress, outcome.kind);
-    if (!failure.isEmpty() && showProgress) {
+    if (locking.background && line.pollFailed) {
+        if (!failure.isEmpty() || outcome.completed())
+            line.pollFailed(failure);
+    } else if (!failure.isEmpty() && showProgress) {
         showProgress(failure);
-    } else if (outcome.completed() && locking.background && showProgress && line.text) {
-        const QString shown = line.text();
-        const auto leftByThisPoll = [&shown](const QString &progress) {
-            return std::ranges::any_of(std::array{kNoReplyText, kDeniedText, kUnexpectedReplyText},
-                                       [&](const QString &reason) { return shown == progress + reason; });
-        };
-        if (std::ranges::any_of(progressSeen, leftByThisPoll))
-            showProgress(QString());
     }
     if (outcome.kind != Outcome::LinkLost && linkUp() && locking.unlock)
         locking.unlock(outcome);
@@ -144,7 +140,7 @@ Outcome runTransaction(PageHost &host, const Plan &plan, const ReplyHandler &onR
     // The window's own disconnect ends the transaction as lost too.
     const auto linkUp = [&host, &link] { return link.isConnected() && !host.Disconnected(); };
     const StatusLine line{[&host](const QString &text) { host.setMemoryStatus(text); },
-                          [&host] { return host.memoryStatus(); }};
+                          [&host](const QString &text) { host.statusWords().pollFailed(text); }};
     return run(link, linkUp, line, plan, onReply, locking);
 }
 

@@ -76,8 +76,9 @@ struct Locking
 struct StatusLine
 {
     std::function<void(const QString &)> show;
-    // What the line shows now; lets a poll clear the failure it left there.
-    std::function<QString()> text = nullptr;
+    // Where a poll says its failure, beside what the line says, and takes it
+    // back (empty) once a run goes well; without it a poll's failure is shown.
+    std::function<void(const QString &)> pollFailed = nullptr;
 };
 
 // What the progress line says when a transaction failed at a command whose
@@ -88,7 +89,7 @@ QString failureLine(const QString &progress, Outcome::Kind kind);
 // last: locks, shows the busy cursor and each progress line, stops at the
 // first command that fails and says on the progress line why, and never
 // unlocks after the connection was lost (or replaced) on the way. A poll's
-// good run clears the failure line its earlier run left.
+// good run takes back the failure its earlier run said.
 Outcome runTransaction(UnitLink &link, const StatusLine &line, const Plan &plan, const ReplyHandler &onReply,
                        const Locking &locking);
 
