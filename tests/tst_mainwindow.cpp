@@ -3,6 +3,11 @@
 #include "ui/busycursor.h"
 #include "ui/page.h"
 #include "link/unitlink.h"
+#include "settings/networkpage.h"
+#include "settings/privilegespage.h"
+#include "sim/networkhandlers.h"
+#include "sim/powerdemo.h"
+#include "sim/securitydemo.h"
 #include "sim/simulatedunit.h"
 #include "support/bytes.h"
 #include "support/controls.h"
@@ -63,7 +68,11 @@ private slots:
     void statusCaptions();
     void resetEthernet_data();
     void resetEthernet();
+    void resetEndsTheConnectionsWork_data();
+    void resetEndsTheConnectionsWork();
     void unitSelection();
+    void relayIdEndsWhatPagesHold_data();
+    void relayIdEndsWhatPagesHold();
     void tabGating();
     void busyCursorDoesNotStack();
 
@@ -547,6 +556,60 @@ void TestMainWindow::resetEthernet()
     QVERIFY(!window->disconnectTimer()->isActive());
 }
 
+void TestMainWindow::resetEndsTheConnectionsWork_data()
+{
+    QTest::addColumn<bool>("unitCloses");
+    QTest::newRow("the tool disconnects") << false;
+    QTest::newRow("the restarting unit drops the connection") << true;
+}
+
+void TestMainWindow::resetEndsTheConnectionsWork()
+{
+    QFETCH(bool, unitCloses);
+    Watchdog dog(20000, "the Ethernet reset's disconnect never came");
+    loadDemoNetworkConfig(*sim, sim->port());
+    QVERIFY(connectAndOpen(Tab::NetworkSettings));
+    const auto resets = [this] {
+        int n = 0;
+        for (const QByteArray &p : payloads())
+            n += p.size() >= 2 && quint8(p.at(1)) == 0x1F;
+        return n;
+    };
+    click(QStringLiteral("cmdResetEthernet"));
+    QTRY_COMPARE(resets(), 1);
+    const QString said =
+        QStringLiteral("Ethernet processor reset: the unit's network side restarts and the tool disconnects");
+    QCOMPARE(status(), said);
+    // Nothing more goes on this connection: a second click, a write or a
+    // read clicked, a Relay ID picked in the two seconds before the
+    // disconnect all send nothing.
+    QTest::qWait(80);
+    click(QStringLiteral("cmdResetEthernet"));
+    click(QStringLiteral("cmdWriteNetworkSettings"));
+    click(QStringLiteral("cmdReadNetworkSettings"));
+    QTest::mouseClick(w<QRadioButton>("OptButID_3"), Qt::LeftButton);
+    QCOMPARE(window->link().RelayAddress, 1);
+    QVERIFY(!w<QTabWidget>("SSTab1")->isEnabled());
+    QVERIFY(!w<QGroupBox>("fraRelayID")->isEnabled());
+    QVERIFY(!w<QPushButton>("cmdResetEthernet")->isEnabled());
+    QVERIFY(w<QPushButton>("cmdDisconnect")->isEnabled());
+    // However a write is reached, the link sends nothing more, and the
+    // window names it as not sent.
+    qobject_cast<NetworkPage *>(window->page(Tab::NetworkSettings))->cmdWriteNetworkSettings_Click();
+    QVERIFY(!window->link().hasWaiting());
+    if (unitCloses)
+        sim->closeConnection();
+    QTRY_VERIFY_WITH_TIMEOUT(window->Disconnected(), 5000);
+    QCOMPARE(payloads().size(), 1);
+    QCOMPARE(resets(), 1);
+    // The line stays until the next Connect, which opens the window again.
+    QCOMPARE(status(), said + QStringLiteral("; Write Network Settings: not sent, the connection ended"));
+    click(QStringLiteral("cmdConnect"));
+    QCOMPARE(status(), QString());
+    QVERIFY(w<QTabWidget>("SSTab1")->isEnabled());
+    QVERIFY(w<QGroupBox>("fraRelayID")->isEnabled());
+}
+
 void TestMainWindow::unitSelection()
 {
     QTest::mouseClick(w<QRadioButton>("OptButID_3"), Qt::LeftButton);
@@ -561,6 +624,86 @@ void TestMainWindow::unitSelection()
     QVERIFY(w<QRadioButton>("OptButID_250")->isChecked());
     QCOMPARE(window->link().RelayAddress, 250);
     QCOMPARE(int(window->link().DisplayAddress), 251);
+}
+
+void TestMainWindow::relayIdEndsWhatPagesHold_data()
+{
+    QTest::addColumn<Tab>("tab");
+    QTest::addColumn<QString>("read");  // empty: the network read has filled it
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("box");   // a box the read filled
+    QTest::newRow("network settings") << Tab::NetworkSettings << "" << "cmdWriteNetworkSettings" << "txtUnitName";
+    QTest::newRow("unit ID") << Tab::NetworkSettings << "" << "cmdUnitID" << "txtUnitID";
+    QTest::newRow("TCP port privileges") << Tab::TcpPortPrivileges << "cmdReadTCPPortPriv" << "cmdWriteTCPPortPriv"
+                                         << "lblPrivByte_1110";
+    QTest::newRow("web security") << Tab::WebBrowserSecurity << "cmdReadWBISettings" << "cmdWriteWBISettings"
+                                  << "txtWebPassword_1";
+    QTest::newRow("channel names") << Tab::ChannelNames << "cmdReadChannelNames" << "cmdWriteChannelNames"
+                                   << "txtOutUpper_1";
+    QTest::newRow("macro triggers") << Tab::MacroTriggers << "cmdReadMacroTriggers" << "cmdWriteMacroTriggers"
+                                    << "txtMTName_0";
+    QTest::newRow("1-Wire names") << Tab::OneWireSettings << "cmdRead1WNames" << "cmdWrite1WNames" << "txt1WName_0";
+    QTest::newRow("1-Wire commit") << Tab::OneWireSettings << "cmdRead1WNames" << "cmd1WireCommit" << "txt1WName_1";
+    QTest::newRow("changeover, while polling") << Tab::ChangeoverOptions << "cmdReadJXVOptions" << "cmdSaveCurrent_0"
+                                               << "txtCurrent_3";
+}
+
+void TestMainWindow::relayIdEndsWhatPagesHold()
+{
+    QFETCH(Tab, tab);
+    QFETCH(QString, read);
+    QFETCH(QString, write);
+    QFETCH(QString, box);
+    Watchdog dog(30000, "a page read or the Relay ID change never ended");
+    // A configured changeover unit at unit ID 2 on a bus with others.
+    setSimUnitType(*sim, SimUnitType::Changeover);
+    loadDemoNetworkConfig(*sim, sim->port());
+    loadDemoSecurityConfig(*sim);
+    loadDemoPowerConfig(*sim);
+    sim->memory(SimulatedUnit::Processor::Relay)[4] = 2;
+    sim->setUnitId(2);
+    QVERIFY(connectAndOpen(tab));
+    QVERIFY(w<QRadioButton>("OptButID_2")->isChecked());
+    if (!read.isEmpty())
+        click(read);
+    const auto typeUnitId = [this, &write] {
+        if (write == QLatin1String("cmdUnitID"))
+            typeInto(w<QLineEdit>("txtUnitID"), QStringLiteral("05"));
+    };
+    typeUnitId();
+    // Save as Live opens once the poll has shown the live values.
+    QTRY_VERIFY_WITH_TIMEOUT(w<QPushButton>(write)->isEnabled(), 8000);
+    const QString shown = box.startsWith(QLatin1String("lbl")) ? text(box) : w<QLineEdit>(box)->text();
+    QVERIFY(!shown.isEmpty());
+
+    // Another unit picked: what the page shows was read from unit 2, and
+    // none of it may go to unit 0.
+    QTest::mouseClick(w<QRadioButton>("OptButID_0"), Qt::LeftButton);
+    QTRY_COMPARE(window->link().RelayAddress, 0);
+    QVERIFY(w<QRadioButton>("OptButID_0")->isChecked());
+    QCOMPARE(box.startsWith(QLatin1String("lbl")) ? text(box) : w<QLineEdit>(box)->text(),
+             box.startsWith(QLatin1String("lbl")) ? QStringLiteral("-")
+             : tab == Tab::ChangeoverOptions      ? QStringLiteral("0")
+                                                  : QString());
+    sim->clearReceived();
+    typeUnitId();
+    QVERIFY(!w<QPushButton>(write)->isEnabled());
+    click(write);
+    // However the privilege write is reached, it writes nothing it did not read.
+    if (tab == Tab::TcpPortPrivileges)
+        qobject_cast<PrivilegesPage *>(window->page(tab))->cmdWriteTCPPortPriv_Click();
+    // The changeover poll has stopped too: nothing at all goes to unit 0.
+    QTest::qWait(700);
+    QCOMPARE(payloads(), QList<QByteArray>());
+    // The page's read is still offered, at the new ID; one that gets no
+    // answer there arms nothing either.
+    QVERIFY(w<QPushButton>(read.isEmpty() ? QStringLiteral("cmdReadNetworkSettings") : read)->isEnabled());
+    if (read.isEmpty())
+        return;
+    sim->addFault({.kind = FaultKind::Silence});
+    click(read);
+    QVERIFY(!payloads().isEmpty());
+    QVERIFY(!w<QPushButton>(write)->isEnabled());
 }
 
 void TestMainWindow::tabGating()

@@ -474,9 +474,10 @@ void TestNetworkPage::disconnectDuringTransaction()
         QVERIFY2(!enabled(frame), qPrintable(frame));
     QCOMPARE(text("txtIPAddress"), QString());
     QVERIFY(!BusyCursor::isSet());
-    // What the unit's closing cut off stays said until the next Connect.
+    // What the closing or the click cut off stays said until the next Connect.
     QVERIFY(cutOff.startsWith(duringWrite ? QStringLiteral("Writing block") : QStringLiteral("Reading block")));
-    QCOMPARE(status(), farEnd ? cutOff + QStringLiteral(": the unit closed the connection") : QString());
+    QCOMPARE(status(), cutOff + (farEnd ? QStringLiteral(": the unit closed the connection")
+                                        : QStringLiteral(": stopped by Disconnect")));
     if (farEnd)
         QCOMPARE(w<QPushButton>("cmdDisconnect")->text(), QStringLiteral("Timeout Disconnected"));
     click(QStringLiteral("cmdConnect"));
@@ -496,8 +497,9 @@ void TestNetworkPage::relayIdClickWaitsForTheRead()
         clicked = true;
         QTimer::singleShot(0, window.get(), [&] {
             QTest::mouseClick(w<QRadioButton>("OptButID_1"), Qt::LeftButton);
+            // The selector keeps showing the ID in use until the new one is taken.
             pendingShown = BusyCursor::isSet() && !enabled("fraRelayID") && !enabled("cmdResetEthernet")
-                           && window->link().RelayAddress == 250;
+                           && window->link().RelayAddress == 250 && w<QRadioButton>("OptButID_250")->isChecked();
         });
     });
     click(QStringLiteral("cmdReadNetworkSettings"));
@@ -798,7 +800,8 @@ void TestNetworkPage::clickWhileBusyWaitsItsTurn()
     QTRY_VERIFY(sim->received().size() >= 2);
     QCOMPARE(quint8(sim->received().at(1).payload.at(1)), quint8(command));
     QTRY_VERIFY_WITH_TIMEOUT(!window->link().isBusy(), 10000);
-    QVERIFY(window->tabs()->isEnabled());
+    // After the Ethernet reset the pages stay locked until its disconnect.
+    QCOMPARE(window->tabs()->isEnabled(), command != 0x1F);
 }
 
 // ---- Field rules ------------------------------------------------------------

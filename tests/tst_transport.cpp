@@ -682,6 +682,21 @@ void TestTransport::resetEthernet()
     QCOMPARE(*sent, hex("10 02 82 1F 03 00 A4 10 03"));
     QTRY_COMPARE(sim->received().size(), 1);
     QCOMPARE(sim->received().first().raw, *sent);
+
+    // The unit's network side restarts: nothing more goes on this
+    // connection, a second reset included, and no turn is given.
+    QVERIFY(!link->sendResetEthernet());
+    QByteArray read = readMemoryPayload(0xFB, 0x0020, 16);
+    QCOMPARE(link->SendCommand(read).result, Reply::Result::NotSent);
+    QByteArray status = hex("FA 31");
+    QCOMPARE(link->SendCommandNoRetry(status).result, Reply::Result::NotSent);
+    QVERIFY(!link->takeTurn());
+    QTest::qWait(100);
+    QCOMPARE(sim->received().size(), 1);
+    // A new connection sends again.
+    link->connectToUnit(QStringLiteral("127.0.0.1"), QString::number(sim->port()));
+    QTRY_VERIFY(link->isConnected());
+    QVERIFY(link->sendResetEthernet());
 }
 
 QTEST_GUILESS_MAIN(TestTransport)

@@ -52,6 +52,9 @@ const QString kBadPortText = QStringLiteral("Port: not a whole number from 1 to 
 const QString kUnitClosedText = QStringLiteral("The unit closed the connection");
 const QString kUnitClosedDuringText = QStringLiteral(": the unit closed the connection");
 const QString kResetEthernetName = QStringLiteral("Reset Ethernet Processor");
+const QString kResetSentText =
+    QStringLiteral("Ethernet processor reset: the unit's network side restarts and the tool disconnects");
+const QString kStoppedByDisconnectText = QStringLiteral(": stopped by Disconnect");
 
 // The typed unit address as four dotted decimal numbers, or nothing. Each
 // part is read as decimal, so a leading zero never turns it octal.
@@ -139,8 +142,7 @@ frmMainForm::frmMainForm(Prompts &prompts, QWidget *parent)
     // (the pages keep their own enabled states for afterwards).
     connect(m_link, &UnitLink::waitingChanged, this, [this](bool waiting) {
         BusyCursor::showWaiting(m_tabs, waiting);
-        fraRelayID->setEnabled(!waiting);
-        cmdResetEthernet->setEnabled(m_resetEthernetWanted && !waiting);
+        applyLinkLocks();
     });
     // A new connection waits until nothing of the old one still runs.
     connect(m_link, &UnitLink::freed, this, [this] {
@@ -390,7 +392,20 @@ void frmMainForm::setFramesEnabled(const QStringList &frameNames, bool enabled)
 void frmMainForm::setResetEthernetEnabled(bool enabled)
 {
     m_resetEthernetWanted = enabled;
-    cmdResetEthernet->setEnabled(enabled && !m_link->hasWaiting());
+    cmdResetEthernet->setEnabled(enabled && !clicksLocked());
+}
+
+bool frmMainForm::clicksLocked() const
+{
+    return m_link->hasWaiting() || m_link->resetSent();
+}
+
+void frmMainForm::applyLinkLocks()
+{
+    const bool locked = clicksLocked();
+    m_tabs->setEnabled(!locked);
+    fraRelayID->setEnabled(!locked);
+    cmdResetEthernet->setEnabled(m_resetEthernetWanted && !locked);
 }
 
 void frmMainForm::setHelpEnabled(bool enabled)
@@ -535,17 +550,33 @@ void frmMainForm::setTabShown(Tab tab, bool shown)
 void frmMainForm::OptButID_Click(int index)
 {
     // A command never changes its target part-way: a new unit ID waits, in
-    // line with the clicks before it, until the link is free.
-    if (!m_link->takeTurnOrWait(this, [this, index] { OptButID_Click(index); }))
+    // line with the clicks before it, until the link is free, and until then
+    // the selector shows the ID in use.
+    if (!m_link->takeTurnOrWait(this, [this, index] { OptButID_Click(index); })) {
+        showUnitOption(m_link->RelayAddress);
         return;
+    }
+    const bool another = index != m_link->RelayAddress;
     selectUnit(index);
+    // The window shows one unit at a time: what the pages read belongs to
+    // the unit before, and nothing of it may be written to this one.
+    if (another && !m_disconnected) {
+        for (Page *p : std::as_const(m_pages.all))
+            p->stopLiveUpdates();
+        clearPageFields();
+    }
 }
 
-void frmMainForm::selectUnit(int index)
+void frmMainForm::showUnitOption(int index)
 {
     for (qsizetype i = 0; i < OptButID.size(); ++i)
         if (kUnitOptions[i] == index)
             OptButID[i]->setChecked(true);
+}
+
+void frmMainForm::selectUnit(int index)
+{
+    showUnitOption(index);
     m_link->selectUnitId(index);
 }
 
@@ -606,7 +637,7 @@ void frmMainForm::SSTab1_Click()
             if (auto *focus = named<QWidget>(p->focusOnTabChange()))
                 focus->setFocus();
     }
-    fraRelayID->setEnabled(true);
+    fraRelayID->setEnabled(!clicksLocked());
 }
 
 void frmMainForm::cmdConnect_Click()
@@ -676,12 +707,14 @@ void frmMainForm::timGetResponse_Timer()
         break;
     }
     case UnitLink::ClosedByFarEnd: {
-        // What the closing cut off stays on the status line until the next Connect.
+        // What the closing cut off stays on the status line until the next
+        // Connect; after the Ethernet reset the closing is what was said.
         const QString during = m_link->closedDuring();
-        m_connectFailure = during.isEmpty() ? kUnitClosedText : during + kUnitClosedDuringText;
+        if (!m_link->resetSent())
+            m_connectFailure = during.isEmpty() ? kUnitClosedText : during + kUnitClosedDuringText;
         setStateCaption(QStringLiteral("Port closed by far end"), StateColour::Red);
         setButtonFace(cmdConnect, std::nullopt);
-        cmdDisconnect_Click();
+        disconnectWindow();
         cmdDisconnect->setText(QStringLiteral("Timeout Disconnected"));
         setButtonFace(cmdDisconnect, StateColour::Orange);
         break;
@@ -708,7 +741,7 @@ void frmMainForm::timGetResponse_Timer()
                 break;
         }
         setButtonFace(cmdConnect, std::nullopt);
-        cmdDisconnect_Click();
+        disconnectWindow();
         break;
     default:
         setStateCaption(QStringLiteral("Socket state unknown"), StateColour::Red);
@@ -728,6 +761,14 @@ void frmMainForm::timGetResponse_Timer()
 }
 
 void frmMainForm::cmdDisconnect_Click()
+{
+    // What the click cuts off stays said until the next Connect.
+    if (const QString cut = m_link->activity(); !cut.isEmpty())
+        m_connectFailure = cut + kStoppedByDisconnectText;
+    disconnectWindow();
+}
+
+void frmMainForm::disconnectWindow()
 {
     for (Page *p : std::as_const(m_pages.all))
         p->stopLiveUpdates();
@@ -750,6 +791,7 @@ void frmMainForm::cmdDisconnect_Click()
 
     m_disconnected = true;
     fraIPAddress->setEnabled(true);
+    applyLinkLocks();
     m_loggedIn = false;
     // Each page locks its own buttons, frames and labels and forgets its reads.
     for (Page *p : std::as_const(m_pages.all))
@@ -775,7 +817,7 @@ void frmMainForm::cmdDisconnect_Click()
 
 void frmMainForm::timDisconnect_Timer()
 {
-    cmdDisconnect_Click();
+    disconnectWindow();
 }
 
 void frmMainForm::cmdResetEthernet_Click()
@@ -789,6 +831,11 @@ void frmMainForm::cmdResetEthernet_Click()
     Label2->setText(QString::fromLatin1(frame::spacedHex(*sent)));
     Label1->setText(QStringLiteral("?"));
     Label3->setText(QStringLiteral("?"));
+    // Nothing more goes on this connection: the pages, Relay ID and the
+    // reset itself lock until the disconnect, which keeps this line.
+    applyLinkLocks();
+    m_connectFailure = kResetSentText;
+    setMemoryStatus(kResetSentText);
     m_timDisconnect->start();
 }
 

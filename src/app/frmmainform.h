@@ -105,6 +105,15 @@ private:
     void setCurrentTabQuietly(int index);
     // Selects a unit ID at once, as code does; a user's click waits its turn.
     void selectUnit(int index);
+    // Ticks the option of a unit ID, selecting nothing.
+    void showUnitOption(int index);
+    // Every disconnect: the button's, the unit's close, a socket error, the
+    // end of the wait after an Ethernet reset.
+    void disconnectWindow();
+    // Clicks wait in line, or the Ethernet reset was sent: nothing that
+    // starts a command or changes its target may be clicked.
+    bool clicksLocked() const;
+    void applyLinkLocks();
     // Frames and focus boxes the pages name; a name that does not resolve is
     // reported as a fault of the page.
     template <typename T> T *named(const QString &name) const;
@@ -154,8 +163,8 @@ private:
     // Why the typed address or port cannot be used; while set, the poll
     // shows the socket error state, as for a socket that failed.
     QString m_refusedInput;
-    // Why the last connection failed or ended, and the writes it left unsent:
-    // on the status line until the next Connect.
+    // Why the last connection failed or ended, what its end cut off and the
+    // writes it left unsent: on the status line until the next Connect.
     QString m_connectFailure;
     int m_connectedPort = 0;
     QHash<QString, QList<QLabel *>> m_labelsByContainer;

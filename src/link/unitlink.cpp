@@ -91,6 +91,7 @@ void UnitLink::connectToUnit(const QString &host, const QString &portText)
 void UnitLink::close()
 {
     m_latched = -1;
+    m_resetSent = false;
     m_quiet->stop();
     m_timeout->stop();
     {
@@ -448,7 +449,7 @@ Reply UnitLink::SendCommand(QByteArray &payload)
     CommandOK = 0;
     const QByteArray raw = payload;
     frame::AddChecksumAndEscape(payload);
-    if (m_busy || !isConnected())
+    if (m_busy || m_resetSent || !isConnected())
         return finishReply(SendResult::NotSent);
     if (!beginCommand(raw))
         return finishReply(SendResult::LinkDown);
@@ -538,7 +539,7 @@ Reply UnitLink::SendCommandNoRetry(QByteArray &payload)
 {
     const QByteArray raw = payload;
     frame::AddChecksumAndEscape(payload);
-    if (m_busy || !isConnected())
+    if (m_busy || m_resetSent || !isConnected())
         return finishReply(SendResult::NotSent);
     if (!beginCommand(raw))
         return finishReply(SendResult::LinkDown);
@@ -568,13 +569,14 @@ Reply UnitLink::SendCommandNoRetry(QByteArray &payload)
 
 std::optional<QByteArray> UnitLink::sendResetEthernet()
 {
-    if (m_busy || !isConnected())
+    if (m_busy || m_resetSent || !isConnected())
         return std::nullopt;
     QByteArray payload;
     payload.append(static_cast<char>(DisplayAddress)).append('\x1F').append('\x03').append('\0');
     const QByteArray f = frame::build(payload);
     if (m_socket->write(f) != f.size())
         return std::nullopt;
+    m_resetSent = true;
     return f;
 }
 
@@ -599,7 +601,7 @@ void UnitLink::Turn::end()
 
 UnitLink::Turn UnitLink::takeTurn()
 {
-    if (isBusy() || (!m_line.isEmpty() && !m_admitted))
+    if (isBusy() || m_resetSent || (!m_line.isEmpty() && !m_admitted))
         return {};
     m_admitted = false;
     m_turnHeld = true;
@@ -610,6 +612,12 @@ UnitLink::Turn UnitLink::takeTurnOrWait(QObject *context, std::function<void()> 
 {
     if (Turn turn = takeTurn())
         return turn;
+    // Nothing more goes on a connection whose network side restarts.
+    if (m_resetSent) {
+        if (!notSent.isEmpty())
+            m_droppedWrites.append(notSent);
+        return {};
+    }
     m_line.append({context, std::move(again), notSent});
     if (m_line.size() == 1)
         emit waitingChanged(true);

@@ -81,7 +81,8 @@ public:
     // and runs once it is (unless `context` is gone by then). The line
     // belongs to the connection: when it ends, the clicks still waiting are
     // dropped, and `notSent` (the name of a write) is kept for the window
-    // to say that it was not sent.
+    // to say that it was not sent. After the Ethernet reset nothing waits:
+    // the click is dropped at once.
     Turn takeTurnOrWait(QObject *context, std::function<void()> again, const QString &notSent = {});
     bool hasWaiting() const { return !m_line.isEmpty(); }
     // The writes that waited in line when the connection ended, once.
@@ -117,8 +118,11 @@ public:
     // privilege denial, which is Denied (without a message).
     Reply SendCommandNoRetry(QByteArray &payload);
     // Sends the Ethernet reset to the display processor without a wait;
-    // returns the frame sent, or nothing when it could not be sent.
+    // returns the frame sent, or nothing when it could not be sent. Once it
+    // is sent the unit's network side restarts: nothing more is sent on this
+    // connection, and no turn is given.
     std::optional<QByteArray> sendResetEthernet();
+    bool resetSent() const { return m_resetSent; }
 
     using SendResult = Reply::Result;
 
@@ -225,6 +229,7 @@ private:
     QString m_activity;
     QString m_closedDuring;
     bool m_turnHeld = false;
+    bool m_resetSent = false;
     // The click the line runs now may take its turn ahead of those behind it.
     bool m_admitted = false;
     bool m_linePosted = false;

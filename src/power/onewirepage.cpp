@@ -50,9 +50,12 @@ void OneWirePage::clearFields()
         lbl1WType[i]->clear();
         lbl1We2p[i]->clear();
     }
-    // Empty boxes are no names of the unit's.
+    // Empty boxes are no names of the unit's, and the sensor buttons act on
+    // what the page shows: all wait for the next read.
     m_namesComplete = false;
-    cmdWrite1WNames->setEnabled(false);
+    m_namesReadFlag = false;
+    for (QPushButton *b : {cmdWrite1WNames, cmdRead1WLive, cmd1WireClear, cmd1WireCommit, cmdResetMinMax})
+        b->setEnabled(false);
 }
 
 void OneWirePage::onDisconnect()

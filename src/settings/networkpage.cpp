@@ -207,12 +207,14 @@ void NetworkPage::clearFields()
         checkBox(b)->setChecked(false);
     chkTimeServerEnable->setChecked(false);
     cmbARPtime->setCurrentIndex(-1);
+    // Empty boxes are no settings of the unit's, and the prefix belongs to
+    // the unit that was read: nothing is written until the next read.
+    cmdWriteNetworkSettings->setEnabled(false);
+    m_unitIdPrefix.clear();
 }
 
 void NetworkPage::onDisconnect()
 {
-    // The prefix belongs to the unit that was read; it must never reach another.
-    m_unitIdPrefix.clear();
     for (QWidget *w : std::initializer_list<QWidget *>{
              cmdReadNetworkSettings, cmdWriteNetworkSettings, fraFixedIPSettings, fraNetworkSettings, fraTCPports,
              fraARP, fraSnmpSettings, fraArmButtons, fraMiscOptions, fraOledTimeout, fraUnitID, cmdUnitID,
@@ -333,7 +335,9 @@ void NetworkPage::txtUnitID_Change()
 {
     // The frame's own state, whatever the tab around it.
     const bool frameEnabled = !fraUnitID->testAttribute(Qt::WA_ForceDisabled);
-    cmdUnitID->setEnabled(frameEnabled && netcfg::unitIdFromText(txtUnitID->text()).has_value());
+    // Only a unit whose ID record was read can be given a new ID.
+    cmdUnitID->setEnabled(frameEnabled && !m_unitIdPrefix.isEmpty()
+                          && netcfg::unitIdFromText(txtUnitID->text()).has_value());
 }
 
 // ---- Transactions -------------------------------------------------------------
@@ -427,6 +431,8 @@ void NetworkPage::showBlock(const netcfg::NetworkBlocks &blocks, netcfg::Network
 
     if (step.processor == Processor::Relay) {
         m_unitIdPrefix = s.UnitIDPrefix;
+        // The unit ID box was filled before its record's prefix was known.
+        txtUnitID_Change();
         if (const std::optional<int> option = netcfg::relayOptionForUnitId(s.unitIdByte))
             host().selectUnitOption(*option);
         return;

@@ -104,6 +104,16 @@ void PrivilegesPage::ClearPriviledges()
                 box(processor, port, bit)->setChecked(false);
 }
 
+void PrivilegesPage::clearFields()
+{
+    ClearPriviledges();
+    m_writeArmed = false;
+    cmdWriteTCPPortPriv->setEnabled(false);
+    for (Processor processor : kProcessors)
+        for (int port = 1; port <= priv::kPortCount; ++port)
+            readLabel(processor, port)->setText(priv::kNotRead);
+}
+
 void PrivilegesPage::onDisconnect()
 {
     m_writeArmed = false;

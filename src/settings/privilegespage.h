@@ -23,7 +23,8 @@ public:
 
     QString tabCaption() const override { return QStringLiteral("TCP Port Privileges"); }
     QStringList framesToEnable() const override;
-    void clearFields() override { ClearPriviledges(); }
+    // The boxes unticked, no byte shown as read, the write disarmed.
+    void clearFields() override;
     void onDisconnect() override;
 
     void cmdReadTCPPortPriv_Click();

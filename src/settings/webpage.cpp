@@ -219,6 +219,13 @@ void WebSecurityPage::ClearWebFields()
     }
 }
 
+void WebSecurityPage::clearFields()
+{
+    ClearWebFields();
+    m_writeArmed = false;
+    cmdWriteWBISettings->setEnabled(false);
+}
+
 void WebSecurityPage::onDisconnect()
 {
     m_writeArmed = false;

@@ -24,7 +24,8 @@ public:
     QString tabCaption() const override { return QStringLiteral("Web Browser Security"); }
     // A change to this tab opens nothing: the page opens with its read.
     QStringList framesToEnable() const override { return {}; }
-    void clearFields() override { ClearWebFields(); }
+    // The boxes emptied and the write disarmed.
+    void clearFields() override;
     void onDisconnect() override;
     void networkReadCompleted() override;
 

@@ -61,11 +61,10 @@ Outcome run(UnitLink &link, const std::function<bool()> &linkOpen, const StatusL
             }
             if (command->pauseMs > 0) {
                 // A pause of its own is no part of the command before it:
-                // what the connection's end cut off is said right.
+                // a connection that ends in it cut no command off.
                 if (command->progress.isEmpty())
                     link.setActivity(outerActivity);
                 WaitMilliseconds(command->pauseMs);
-                link.setActivity(lastProgress);
                 if (!linkUp()) {
                     outcome = {Outcome::LinkLost, i};
                     break;
