@@ -681,6 +681,7 @@ void TestMainWindow::relayIdEndsWhatPagesHold()
     QTest::mouseClick(w<QRadioButton>("OptButID_0"), Qt::LeftButton);
     QTRY_COMPARE(window->link().RelayAddress, 0);
     QVERIFY(w<QRadioButton>("OptButID_0")->isChecked());
+    QCOMPARE(status(), QStringLiteral("Relay ID 0 selected: the pages are empty until read from this unit"));
     QCOMPARE(box.startsWith(QLatin1String("lbl")) ? text(box) : w<QLineEdit>(box)->text(),
              box.startsWith(QLatin1String("lbl")) ? QStringLiteral("-")
              : tab == Tab::ChangeoverOptions      ? QStringLiteral("0")

@@ -72,6 +72,12 @@ std::optional<QString> unitAddress(const QString &text)
     return numbers.join(QLatin1Char('.'));
 }
 
+// How the Relay ID selector names a unit ID.
+QString unitCaption(int index)
+{
+    return index == 250 ? QStringLiteral("FA") : QString::number(index);
+}
+
 bool validPort(const QString &text)
 {
     const QString port = text.trimmed();
@@ -273,8 +279,7 @@ QWidget *frmMainForm::buildConnectionRow()
     ids->setHorizontalSpacing(10);
     int column = 0;
     for (int index : kUnitOptions) {
-        const QString caption = index == 250 ? QStringLiteral("FA") : QString::number(index);
-        auto *label = makeNamed<QLabel>(QStringLiteral("lblRelayID_%1").arg(index), caption, fraRelayID);
+        auto *label = makeNamed<QLabel>(QStringLiteral("lblRelayID_%1").arg(index), unitCaption(index), fraRelayID);
         label->setAlignment(Qt::AlignCenter);
         auto *option = new QRadioButton(fraRelayID);
         option->setObjectName(QStringLiteral("OptButID_%1").arg(index));
@@ -564,6 +569,8 @@ void frmMainForm::OptButID_Click(int index)
         for (Page *p : std::as_const(m_pages.all))
             p->stopLiveUpdates();
         clearPageFields();
+        setMemoryStatus(QStringLiteral("Relay ID %1 selected: the pages are empty until read from this unit")
+                            .arg(unitCaption(index)));
     }
 }
 
