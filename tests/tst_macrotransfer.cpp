@@ -280,7 +280,7 @@ void TestMacroTransfer::downloadFrames()
     sim->area<StatusArea>().status.macroLine = 0x40;
     open();
 
-    // Boxes already filled: no trigger or name is read; the labels copy them.
+    // Triggers and names held whole: none is read; the labels copy the boxes.
     QCOMPARE(status(), QStringLiteral("Download completed."));
     const QList<QByteArray> reads = sent(kReadMemory);
     QCOMPARE(reads.size(), 14);
@@ -355,11 +355,12 @@ void TestMacroTransfer::downloadFrames()
 void TestMacroTransfer::downloadReadsTriggersAndNames()
 {
     // Another unit ID: the program from its relay, names and triggers from
-    // its display processor. Trigger 0's name box is empty, the others are
-    // filled: all eight are read. The name boxes are empty.
+    // its display processor. The main window holds neither the triggers nor
+    // the names whole: all eight and all sixteen are read.
     sim->setUnitId(15);
     host->unitLink.selectUnitId(15);
-    host->triggers[0].name.clear();
+    host->triggersHeld = false;
+    host->namesHeld = false;
     host->names = {};
     QByteArray &display = sim->memory(Processor::Display);
     for (int k = 0; k < 8; ++k)
@@ -454,16 +455,20 @@ void TestMacroTransfer::downloadFails()
                                                             : failedLine(progress, FaultKind(fault)));
     QCOMPARE(editor->memory(), before);
     QVERIFY(editor->UnsavedChanges());
-    // The program held before is still held, shown and offered for upload.
+    // The program held before is still held and shown; it is offered for
+    // upload while the connection lasts, and for saving in any case.
+    const bool connected = FaultKind(fault) != FaultKind::Close;
     QVERIFY(editor->ProgramHeld());
     QCOMPARE(w<QLabel>("lblMem1_0")->text(), FunctionsAndSubs::ByteToHex(before.opcode(0x10)));
-    QVERIFY(w<QPushButton>("cmdUpload")->isEnabled());
+    QCOMPARE(w<QPushButton>("cmdUpload")->isEnabled(), connected);
+    QVERIFY(w<QPushButton>("cmdSaveFile")->isEnabled());
     QCOMPARE(host->recorder.texts(), messages);
     QCOMPARE(face("cmdDownload"), kRedFace);
-    // The window is usable again (a lost link locks nothing of it).
-    QVERIFY(w<QPushButton>("cmdDownload")->isEnabled());
+    // The window is usable again; what talks to the unit only while there
+    // is a connection.
+    QCOMPARE(w<QPushButton>("cmdDownload")->isEnabled(), connected);
     QVERIFY(w<QScrollBar>("scrListScroll")->isEnabled());
-    QVERIFY(editor->timUpdate()->isActive());
+    QCOMPARE(editor->timUpdate()->isActive(), connected);
     QTRY_COMPARE_WITH_TIMEOUT(face("cmdDownload"), neutral("cmdDownload"), 2000);
 }
 
@@ -494,9 +499,10 @@ void TestMacroTransfer::openingStopsAtFirstFailure()
     QFETCH(int, fault);
     QFETCH(int, nth);
     QFETCH(QString, progress);
-    // The main window's trigger and name boxes are empty: the opening reads
-    // them before the program.
-    host->triggers[0].name.clear();
+    // The main window holds no triggers or names: the opening reads them
+    // before the program.
+    host->triggersHeld = false;
+    host->namesHeld = false;
     host->names = {};
     QByteArray &display = sim->memory(Processor::Display);
     for (int k = 0; k < 8; ++k)
@@ -1113,7 +1119,8 @@ void TestMacroTransfer::goTo_data()
     // The unit took the line but its answers were not the echo.
     QTest::newRow("never echoed: four sends") << "30" << true << int(FaultKind::BadReply) << 10 << 4 << 0x30 << 0x12
                                               << QStringLiteral("GoTo not acknowledged by the unit.") << QStringList{};
-    QTest::newRow("connection closed") << "30" << true << int(FaultKind::Close) << 1 << 1 << 0x12 << 0x12
+    // The trace ends with the connection: the list returns to the line being edited.
+    QTest::newRow("connection closed") << "30" << true << int(FaultKind::Close) << 1 << 1 << 0x12 << 0x1A
                                        << QStringLiteral("Not connected") << QStringList{};
     QTest::newRow("7F refused") << "7F" << true << kNoFault << 0 << 0 << 0x12 << 0x12 << none
                                 << QStringList{invalid, invalid};
@@ -1163,10 +1170,13 @@ void TestMacroTransfer::goTo()
         QCOMPARE(status(), text);
     QCOMPARE(host->recorder.texts(), messages);
     QVERIFY(!editor->isBusy());
-    // A go-to that ran leaves the status timer of its Trace box running.
+    // A go-to that ran leaves the status timer of its Trace box running, and
+    // GOTO open, unless the connection ended under it.
     if (sends > 0) {
-        QCOMPARE(editor->timTrace()->isActive(), trace);
-        QCOMPARE(editor->timUpdate()->isActive(), !trace);
+        const bool ended = fault == int(FaultKind::Close);
+        QCOMPARE(editor->timTrace()->isActive(), trace && !ended);
+        QCOMPARE(editor->timUpdate()->isActive(), !trace && !ended);
+        QCOMPARE(w<QPushButton>("cmdGoTo")->isEnabled(), !ended);
     }
 }
 
