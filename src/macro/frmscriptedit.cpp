@@ -748,8 +748,8 @@ void frmScriptEdit::cmdSaveFile_Click()
         return;
     }
     // The trigger names show as the file holds them, filled to 14
-    // characters; boxes that a disconnect is emptying are left alone.
-    if (boxesHeld && !m_connectionEnded) {
+    // characters; boxes the disconnect emptied are left alone.
+    if (boxesHeld) {
         for (int k = 0; k < macro::kTriggerCount; ++k) {
             macro::MacroTrigger t = triggers[size_t(k)];
             if (t.name.size() < 14) {
