@@ -766,8 +766,14 @@ void TestMacroTransfer::uploadFails()
     const QByteArray unit = sim->memory(Processor::Relay);
     QCOMPARE(unit.mid(0x20, 0x20), QByteArray(0x20, '\0').replace(0, 2, QByteArray("\x01\x00", 2)));
     QCOMPARE(unit.mid(0x40, 0xC0), unitProgram().mid(0x40));
-    if (FaultKind(fault) == FaultKind::Close)
+    if (FaultKind(fault) == FaultKind::Close) {
+        // The end of the cut-off upload opens nothing that talks to the unit.
+        for (const char *name : {"cmdDownload", "cmdUpload", "cmdGoTo", "cmdGetStatus", "cmdLoadFile"})
+            QVERIFY2(!w<QWidget>(QLatin1String(name))->isEnabled(), name);
+        QVERIFY(w<QPushButton>("cmdSaveFile")->isEnabled());
+        QVERIFY(!editor->timUpdate()->isActive());
         return;
+    }
     // The failure stays: the status poll's own failure is said beside it,
     // and its recovery takes back only the poll's words.
     const QString failed = status();
