@@ -1417,6 +1417,8 @@ void TestMacroTransfer::connectionEndsWithEditorOpen_data()
     // At the first outlet name: the triggers were read whole, the program
     // not; STANDARD SETTINGS gives one.
     QTest::newRow("the opening cut off") << "opening";
+    // Before the opening read anything: the triggers were never held.
+    QTest::newRow("closed in the opening's pause") << "pause";
     QTest::newRow("an upload cut off") << "upload";
     QTest::newRow("while the save dialog is open") << "save dialog";
     QTest::newRow("while the load dialog is open") << "load dialog";
@@ -1427,7 +1429,7 @@ void TestMacroTransfer::connectionEndsWithEditorOpen_data()
 void TestMacroTransfer::connectionEndsWithEditorOpen()
 {
     QFETCH(QString, end);
-    const bool neverHeld = end == QLatin1String("never held");
+    const bool neverHeld = end == QLatin1String("never held") || end == QLatin1String("pause");
     connectWindow();
     // The triggers as the unit holds them.
     macrotriggers::MacroTriggerList read;
@@ -1435,12 +1437,23 @@ void TestMacroTransfer::connectionEndsWithEditorOpen()
         read[size_t(k)] = macrotriggers::shownTrigger(
                               *macrotriggers::decodeRecord(sim->memory(Processor::Display).mid(0x200 + 16 * k, 16)))
                               .fields;
-    if (neverHeld)
+    if (end == QLatin1String("never held"))
         faultOn(kReadMemory, 4, int(FaultKind::Deny));
     if (end == QLatin1String("opening"))
         faultOn(kReadMemory, 8 + 3, int(FaultKind::Close));
+    bool closing = false;
+    if (end == QLatin1String("pause")) {
+        // The opening's status read is answered at once; the download's
+        // pause follows it.
+        connect(sim.get(), &SimulatedUnit::requestReceived, this, [this, &closing](const QByteArray &p) {
+            if (closing || quint8(p.at(1)) != StatusRecord::kReadStatus)
+                return;
+            closing = true;
+            QTimer::singleShot(100, sim.get(), [this] { sim->closeConnection(); });
+        });
+    }
     openFromWindow();
-    QCOMPARE(editor->ProgramHeld(), !neverHeld && end != QLatin1String("opening"));
+    QCOMPARE(editor->ProgramHeld(), end != QLatin1String("opening") && !neverHeld);
     prompts->clear();
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -1475,7 +1488,7 @@ void TestMacroTransfer::connectionEndsWithEditorOpen()
         QCOMPARE(status(), QStringLiteral("Nothing loaded: the connection to the unit has ended."));
         QCOMPARE(editor->memory(), before);
         QCOMPARE(windowTriggers()->trigger(1), macrotriggers::MacroTriggerFields{});
-    } else if (end == QLatin1String("opening")) {
+    } else if (end == QLatin1String("opening") || end == QLatin1String("pause")) {
         QVERIFY(QTest::qWaitFor(boxesEmptied));
     } else if (end != QLatin1String("save dialog")) {
         closeAndWait();
