@@ -153,6 +153,7 @@ private slots:
     void connectionEndsWithEditorOpen_data();
     void connectionEndsWithEditorOpen();
     void openingKeepsTypedEdits();
+    void downloadKeepsLoadedTriggers_data();
     void downloadKeepsLoadedTriggers();
     void incompleteReadIsReadAgain_data();
     void incompleteReadIsReadAgain();
@@ -188,6 +189,8 @@ private:
     }
     ChannelNamesPage *windowNames() const { return qobject_cast<ChannelNamesPage *>(window->page(Tab::ChannelNames)); }
     bool windowEnabled(const QString &name) const { return control<QWidget>(window.get(), name)->isEnabled(); }
+    // The triggers as the unit holds them, shown as a read shows them.
+    macrotriggers::MacroTriggerList unitTriggers();
     // The ReadMemory requests for trigger records and for name blocks.
     int triggerReads() const;
     int nameReads() const;
@@ -1394,6 +1397,16 @@ void TestMacroTransfer::closeToWindow()
     windowTriggers()->editorClosed();
 }
 
+macrotriggers::MacroTriggerList TestMacroTransfer::unitTriggers()
+{
+    macrotriggers::MacroTriggerList unit;
+    for (int k = 0; k < 8; ++k) {
+        const QByteArray record = sim->memory(Processor::Display).mid(0x200 + 16 * k, 16);
+        unit[size_t(k)] = macrotriggers::shownTrigger(*macrotriggers::decodeRecord(record)).fields;
+    }
+    return unit;
+}
+
 int TestMacroTransfer::triggerReads() const
 {
     int n = 0;
@@ -1431,12 +1444,7 @@ void TestMacroTransfer::connectionEndsWithEditorOpen()
     QFETCH(QString, end);
     const bool neverHeld = end == QLatin1String("never held") || end == QLatin1String("pause");
     connectWindow();
-    // The triggers as the unit holds them.
-    macrotriggers::MacroTriggerList read;
-    for (int k = 0; k < 8; ++k)
-        read[size_t(k)] = macrotriggers::shownTrigger(
-                              *macrotriggers::decodeRecord(sim->memory(Processor::Display).mid(0x200 + 16 * k, 16)))
-                              .fields;
+    const macrotriggers::MacroTriggerList read = unitTriggers();
     if (end == QLatin1String("never held"))
         faultOn(kReadMemory, 4, int(FaultKind::Deny));
     if (end == QLatin1String("opening"))
@@ -1598,59 +1606,86 @@ void TestMacroTransfer::openingKeepsTypedEdits()
     QCOMPARE(display.mid(0xA0, 16), nameBlock("Out3", "Typed"));
 }
 
+void TestMacroTransfer::downloadKeepsLoadedTriggers_data()
+{
+    QTest::addColumn<bool>("readFirst"); // the page read the triggers whole before the editor opened
+    QTest::addColumn<QStringList>("closing"); // what closing the editor says
+    QTest::addColumn<QString>("lastAddress"); // trigger 8's address box afterwards
+    // The backup's FF is the unit's own, still in its box: it goes back as it came.
+    QTest::newRow("over the unit's triggers") << true << QStringList{macrotriggers::kImportedText}
+                                              << QStringLiteral("FF");
+    // The opening's trigger read was denied: the FF is the file's, and judged.
+    QTest::newRow("after an incomplete trigger read")
+        << false << QStringList{macrotriggers::kInvalidAddressText, macrotriggers::kImportedText} << QString();
+}
+
 void TestMacroTransfer::downloadKeepsLoadedTriggers()
 {
-    // The page has read the unit's triggers, the eighth erased (address FF).
+    QFETCH(bool, readFirst);
+    QFETCH(QStringList, closing);
+    QFETCH(QString, lastAddress);
     connectWindow();
-    QTest::mouseClick(control<QPushButton>(window.get(), QStringLiteral("cmdReadMacroTriggers")), Qt::LeftButton);
-    QCOMPARE(windowTriggers()->trigger(7).address, QStringLiteral("FF"));
+    if (readFirst) {
+        QTest::mouseClick(control<QPushButton>(window.get(), QStringLiteral("cmdReadMacroTriggers")), Qt::LeftButton);
+        QCOMPARE(windowTriggers()->trigger(7).address, QStringLiteral("FF"));
+    } else {
+        faultOn(kReadMemory, 4, int(FaultKind::Deny));
+    }
     openFromWindow();
-    QCOMPARE(status(), kDownloadCompleted);
+    QCOMPARE(editor->ProgramHeld(), readFirst);
+    prompts->clear();
 
-    // A backup whose first trigger has no name and whose second differs; its
-    // eighth is the unit's, FF and all.
+    // A backup of the unit's triggers (the eighth erased, FF) whose first
+    // has lost its name and whose second differs.
+    const macrotriggers::MacroTriggerList unit = unitTriggers();
     macro::MacroTriggers fromFile;
     for (int k = 0; k < 8; ++k) {
-        const macrotriggers::MacroTriggerFields f = windowTriggers()->trigger(k);
+        const macrotriggers::MacroTriggerFields &f = unit[size_t(k)];
         fromFile[size_t(k)] = {f.name, f.page, f.address, f.enabled};
     }
+    QCOMPARE(fromFile[7].address, QStringLiteral("FF"));
     fromFile[0].name.clear();
     fromFile[1] = {QStringLiteral("From file"), QStringLiteral("3"), QStringLiteral("31"), true};
-    MacroMemory program = MacroMemory::standardProgram();
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("backup.sms"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(macro::writeMacroFile(program, fromFile, path, macro::UnitType::SingleInlet).bytes);
+    file.write(macro::writeMacroFile(MacroMemory::standardProgram(), fromFile, path, macro::UnitType::SingleInlet)
+                   .bytes);
     file.close();
     prompts->files = {path};
     click(QStringLiteral("cmdLoadFile"));
     const macrotriggers::MacroTriggerList loaded = windowTriggers()->triggers();
     QCOMPARE(loaded[0].name, QString());
     QCOMPARE(loaded[1].name, QStringLiteral("From file"));
+    QCOMPARE(loaded[7].address, QStringLiteral("FF"));
 
-    // DOWNLOAD brings the unit's program and leaves the loaded triggers.
+    // DOWNLOAD brings the unit's program and leaves the loaded triggers;
+    // names the opening read whole are not read again either.
     sim->clearReceived();
     click(QStringLiteral("cmdDownload"));
     QCOMPARE(status(), kDownloadCompleted);
     QCOMPARE(triggerReads(), 0);
+    QCOMPARE(nameReads(), readFirst ? 0 : 16);
     QCOMPARE(windowTriggers()->triggers(), loaded);
+    QCOMPARE(editor->memory().opcode(0x10), quint8(unitProgram()[0x20]));
 
-    // Closing asks as for an import; the unit's FF goes back as it came.
-    prompts->clear();
+    // Closing asks as for an import, and the write sends what was loaded.
     closeToWindow();
-    QCOMPARE(prompts->texts(), QStringList{macrotriggers::kImportedText});
-    QCOMPARE(windowTriggers()->trigger(7).address, QStringLiteral("FF"));
+    QCOMPARE(prompts->texts(), closing);
+    QCOMPARE(windowTriggers()->trigger(7).address, lastAddress);
     QCOMPARE(windowTriggers()->trigger(1).address, QStringLiteral("31"));
     QVERIFY(windowEnabled(QStringLiteral("cmdWriteMacroTriggers")));
     const QByteArray erased = sim->memory(Processor::Display).mid(0x270, 16);
+    prompts->clear();
     QTest::mouseClick(control<QPushButton>(window.get(), QStringLiteral("cmdWriteMacroTriggers")), Qt::LeftButton);
-    QCOMPARE(prompts->texts(), QStringList{macrotriggers::kImportedText});
+    QVERIFY(prompts->shown.isEmpty());
     const QByteArray &display = sim->memory(Processor::Display);
     QCOMPARE(display.mid(0x200, 16), triggerRecord("", 0, 0x20));
     QCOMPARE(display.mid(0x210, 16), triggerRecord("From file", 3, 0x31));
-    QCOMPARE(display.mid(0x270, 16), erased);
+    QCOMPARE(quint8(display.at(0x27F)), quint8(lastAddress.isEmpty() ? 0 : 0xFF));
+    QCOMPARE(display.mid(0x270, 15), erased.left(15));
 }
 
 void TestMacroTransfer::incompleteReadIsReadAgain_data()
