@@ -1514,7 +1514,7 @@ void TestMacroTransfer::connectionEndsWithEditorOpen()
 
     // What talks to the unit, and LOAD FILE, stay locked; the status timers
     // stay stopped; the program may still be edited and saved.
-    for (const char *name : {"cmdDownload", "cmdUpload", "cmdGoTo", "cmdGetStatus", "cmdLoadFile", "chkTrace"})
+    for (const char *name : {"cmdDownload", "cmdUpload", "cmdGoTo", "txtGoTo", "cmdGetStatus", "cmdLoadFile", "chkTrace"})
         QVERIFY2(!w<QWidget>(QLatin1String(name))->isEnabled(), name);
     QVERIFY(w<QPushButton>("cmdSaveFile")->isEnabled());
     QVERIFY(w<QPushButton>("cmdInsertCommand_1")->isEnabled());
@@ -1527,9 +1527,10 @@ void TestMacroTransfer::connectionEndsWithEditorOpen()
 
     if (neverHeld) {
         // The boxes never held the eight triggers: no file passes them off
-        // as the unit's.
+        // as the unit's, and no file name is asked for.
         QCOMPARE(status(), QStringLiteral("Nothing saved: the macro triggers were not read whole or loaded."));
         QVERIFY(!QFile::exists(path));
+        QVERIFY(prompts->fileDialogs.isEmpty());
     } else {
         // The file holds the program and the triggers as they were read.
         const macro::MacroFileReadResult saved = macro::loadMacroFile(path, MacroMemory());

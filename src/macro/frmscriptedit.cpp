@@ -362,7 +362,7 @@ void frmScriptEdit::lockUnitControls()
         w->setEnabled(false);
     // The program stays the user's to save; write permission went with the
     // connection.
-    cmdSaveFile->setEnabled(m_programHeld && !locked());
+    cmdSaveFile->setEnabled(m_programHeld);
 }
 
 bool frmScriptEdit::locked() const
