@@ -29,7 +29,7 @@ SimThread &simThread()
 }
 
 // The main window as the editor needs it: a connected link, write permission,
-// and trigger and name boxes already filled, so a download reads only the
+// and trigger and name boxes held whole, so a download reads only the
 // program.
 class BenchHost : public macro::MacroEditorHost
 {
@@ -43,11 +43,13 @@ public:
     macro::MacroTrigger macroTrigger(int) const override { return {QStringLiteral("Trigger"), {}, {}, false}; }
     void setMacroTrigger(int, const macro::MacroTrigger &) override {}
     void setMacroTriggersImported() override {}
+    bool macroTriggersHeld() const override { return true; }
     bool showTriggerRecord(int, const QByteArray &) override { return true; }
     void macroTriggersReadByEditor() override {}
     ChannelName channelName(int) const override { return {QStringLiteral("Name"), QStringLiteral("Name")}; }
     std::optional<ChannelName> showChannelNameReply(int, const QByteArray &) override { return ChannelName{}; }
     void channelNamesReadByEditor() override {}
+    bool channelNamesHeld() const override { return true; }
 
     SilentPrompts silent;
     UnitLink unitLink{&silent};

@@ -150,6 +150,13 @@ private slots:
 
     void readsLandInMainWindow_data();
     void readsLandInMainWindow();
+    void connectionEndsWithEditorOpen_data();
+    void connectionEndsWithEditorOpen();
+    void openingKeepsTypedEdits();
+    void downloadKeepsLoadedTriggers_data();
+    void downloadKeepsLoadedTriggers();
+    void incompleteReadIsReadAgain_data();
+    void incompleteReadIsReadAgain();
 
 private:
     template <typename T> T *w(const QString &name) const { return control<T>(editor.get(), name); }
@@ -169,7 +176,27 @@ private:
     // the `count` - 1 of that code after it.
     void faultOn(quint8 code, int nth, int kind, int count = 1);
     void typeGoTo(const QString &text);
+    // The real window connected to a unit with seven named triggers, an
+    // erased eighth (FF), sixteen names and a program; write permission read.
+    void connectWindow();
+    // The editor opened over the real window's pages as Edit Macro opens
+    // it, and closed as the window closes it.
+    void openFromWindow();
+    void closeToWindow();
+    MacroTriggersPage *windowTriggers() const
+    {
+        return qobject_cast<MacroTriggersPage *>(window->page(Tab::MacroTriggers));
+    }
+    ChannelNamesPage *windowNames() const { return qobject_cast<ChannelNamesPage *>(window->page(Tab::ChannelNames)); }
+    bool windowEnabled(const QString &name) const { return control<QWidget>(window.get(), name)->isEnabled(); }
+    // The triggers as the unit holds them, shown as a read shows them.
+    macrotriggers::MacroTriggerList unitTriggers();
+    // The ReadMemory requests for trigger records and for name blocks.
+    int triggerReads() const;
+    int nameReads() const;
 
+    Pages windowPages;
+    std::unique_ptr<MacroEditorLink> windowLink;
     std::unique_ptr<FakeEditorHost> host;
     std::unique_ptr<frmScriptEdit> editor;
     std::unique_ptr<Watchdog> watchdog;
@@ -193,6 +220,7 @@ void TestMacroTransfer::init()
 void TestMacroTransfer::cleanup()
 {
     editor.reset();
+    windowLink.reset();
     host.reset();
     closeWindow();
     BusyCursor::restore();
@@ -280,7 +308,7 @@ void TestMacroTransfer::downloadFrames()
     sim->area<StatusArea>().status.macroLine = 0x40;
     open();
 
-    // Boxes already filled: no trigger or name is read; the labels copy them.
+    // Triggers and names held whole: none is read; the labels copy the boxes.
     QCOMPARE(status(), QStringLiteral("Download completed."));
     const QList<QByteArray> reads = sent(kReadMemory);
     QCOMPARE(reads.size(), 14);
@@ -355,11 +383,12 @@ void TestMacroTransfer::downloadFrames()
 void TestMacroTransfer::downloadReadsTriggersAndNames()
 {
     // Another unit ID: the program from its relay, names and triggers from
-    // its display processor. Trigger 0's name box is empty, the others are
-    // filled: all eight are read. The name boxes are empty.
+    // its display processor. The main window holds neither the triggers nor
+    // the names whole: all eight and all sixteen are read.
     sim->setUnitId(15);
     host->unitLink.selectUnitId(15);
-    host->triggers[0].name.clear();
+    host->triggersHeld = false;
+    host->namesHeld = false;
     host->names = {};
     QByteArray &display = sim->memory(Processor::Display);
     for (int k = 0; k < 8; ++k)
@@ -454,16 +483,20 @@ void TestMacroTransfer::downloadFails()
                                                             : failedLine(progress, FaultKind(fault)));
     QCOMPARE(editor->memory(), before);
     QVERIFY(editor->UnsavedChanges());
-    // The program held before is still held, shown and offered for upload.
+    // The program held before is still held and shown; it is offered for
+    // upload while the connection lasts, and for saving in any case.
+    const bool connected = FaultKind(fault) != FaultKind::Close;
     QVERIFY(editor->ProgramHeld());
     QCOMPARE(w<QLabel>("lblMem1_0")->text(), FunctionsAndSubs::ByteToHex(before.opcode(0x10)));
-    QVERIFY(w<QPushButton>("cmdUpload")->isEnabled());
+    QCOMPARE(w<QPushButton>("cmdUpload")->isEnabled(), connected);
+    QVERIFY(w<QPushButton>("cmdSaveFile")->isEnabled());
     QCOMPARE(host->recorder.texts(), messages);
     QCOMPARE(face("cmdDownload"), kRedFace);
-    // The window is usable again (a lost link locks nothing of it).
-    QVERIFY(w<QPushButton>("cmdDownload")->isEnabled());
+    // The window is usable again; what talks to the unit only while there
+    // is a connection.
+    QCOMPARE(w<QPushButton>("cmdDownload")->isEnabled(), connected);
     QVERIFY(w<QScrollBar>("scrListScroll")->isEnabled());
-    QVERIFY(editor->timUpdate()->isActive());
+    QCOMPARE(editor->timUpdate()->isActive(), connected);
     QTRY_COMPARE_WITH_TIMEOUT(face("cmdDownload"), neutral("cmdDownload"), 2000);
 }
 
@@ -494,9 +527,10 @@ void TestMacroTransfer::openingStopsAtFirstFailure()
     QFETCH(int, fault);
     QFETCH(int, nth);
     QFETCH(QString, progress);
-    // The main window's trigger and name boxes are empty: the opening reads
-    // them before the program.
-    host->triggers[0].name.clear();
+    // The main window holds no triggers or names: the opening reads them
+    // before the program.
+    host->triggersHeld = false;
+    host->namesHeld = false;
     host->names = {};
     QByteArray &display = sim->memory(Processor::Display);
     for (int k = 0; k < 8; ++k)
@@ -735,8 +769,14 @@ void TestMacroTransfer::uploadFails()
     const QByteArray unit = sim->memory(Processor::Relay);
     QCOMPARE(unit.mid(0x20, 0x20), QByteArray(0x20, '\0').replace(0, 2, QByteArray("\x01\x00", 2)));
     QCOMPARE(unit.mid(0x40, 0xC0), unitProgram().mid(0x40));
-    if (FaultKind(fault) == FaultKind::Close)
+    if (FaultKind(fault) == FaultKind::Close) {
+        // The end of the cut-off upload opens nothing that talks to the unit.
+        for (const char *name : {"cmdDownload", "cmdUpload", "cmdGoTo", "cmdGetStatus", "cmdLoadFile"})
+            QVERIFY2(!w<QWidget>(QLatin1String(name))->isEnabled(), name);
+        QVERIFY(w<QPushButton>("cmdSaveFile")->isEnabled());
+        QVERIFY(!editor->timUpdate()->isActive());
         return;
+    }
     // The failure stays: the status poll's own failure is said beside it,
     // and its recovery takes back only the poll's words.
     const QString failed = status();
@@ -1113,7 +1153,8 @@ void TestMacroTransfer::goTo_data()
     // The unit took the line but its answers were not the echo.
     QTest::newRow("never echoed: four sends") << "30" << true << int(FaultKind::BadReply) << 10 << 4 << 0x30 << 0x12
                                               << QStringLiteral("GoTo not acknowledged by the unit.") << QStringList{};
-    QTest::newRow("connection closed") << "30" << true << int(FaultKind::Close) << 1 << 1 << 0x12 << 0x12
+    // The trace ends with the connection: the list returns to the line being edited.
+    QTest::newRow("connection closed") << "30" << true << int(FaultKind::Close) << 1 << 1 << 0x12 << 0x1A
                                        << QStringLiteral("Not connected") << QStringList{};
     QTest::newRow("7F refused") << "7F" << true << kNoFault << 0 << 0 << 0x12 << 0x12 << none
                                 << QStringList{invalid, invalid};
@@ -1163,10 +1204,13 @@ void TestMacroTransfer::goTo()
         QCOMPARE(status(), text);
     QCOMPARE(host->recorder.texts(), messages);
     QVERIFY(!editor->isBusy());
-    // A go-to that ran leaves the status timer of its Trace box running.
+    // A go-to that ran leaves the status timer of its Trace box running, and
+    // GOTO open, unless the connection ended under it.
     if (sends > 0) {
-        QCOMPARE(editor->timTrace()->isActive(), trace);
-        QCOMPARE(editor->timUpdate()->isActive(), !trace);
+        const bool ended = fault == int(FaultKind::Close);
+        QCOMPARE(editor->timTrace()->isActive(), trace && !ended);
+        QCOMPARE(editor->timUpdate()->isActive(), !trace && !ended);
+        QCOMPARE(w<QPushButton>("cmdGoTo")->isEnabled(), !ended);
     }
 }
 
@@ -1314,6 +1358,368 @@ void TestMacroTransfer::readsLandInMainWindow()
     QVERIFY(!names->ChannelNamesRead());
     QVERIFY(!triggers->MacroTriggersRead());
     editor.reset();
+}
+
+void TestMacroTransfer::connectWindow()
+{
+    QVERIFY(openWindow());
+    QByteArray &display = sim->memory(Processor::Display);
+    for (int k = 0; k < 7; ++k)
+        display.replace(0x200 + 16 * k, 16, triggerRecord("Trig " + QByteArray::number(k), 0, quint8(0x20 + k)));
+    display.replace(0x270, 16, QByteArray(16, char(0xFF)));
+    display.replace(0x60, 16, nameBlock("Mains", "Left"));
+    display.replace(0x70, 16, nameBlock("Backup", "Right"));
+    for (int n = 1; n <= 14; ++n)
+        display.replace(0x80 + 16 * (n - 1), 16, nameBlock("Out" + QByteArray::number(n), "Bay"));
+    sim->memory(Processor::Relay).replace(0, 0x100, unitProgram());
+    QVERIFY(connectAndOpen(Tab::MacroTriggers));
+    prompts->clear();
+}
+
+void TestMacroTransfer::openFromWindow()
+{
+    windowPages.network = qobject_cast<NetworkPage *>(window->page(Tab::NetworkSettings));
+    windowPages.channelNames = windowNames();
+    windowPages.macroTriggers = windowTriggers();
+    windowLink = std::make_unique<MacroEditorLink>(*window, windowPages);
+    editor = std::make_unique<frmScriptEdit>(*windowLink, window.get());
+    editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+    // The opening ends with the status poll, unless the connection ended.
+    QTRY_VERIFY_WITH_TIMEOUT((editor->timUpdate()->isActive() || editor->ConnectionEnded()) && !editor->isBusy(),
+                             10000);
+}
+
+void TestMacroTransfer::closeToWindow()
+{
+    editor->close();
+    QVERIFY(!editor->isVisible());
+    windowTriggers()->editorClosed();
+}
+
+macrotriggers::MacroTriggerList TestMacroTransfer::unitTriggers()
+{
+    macrotriggers::MacroTriggerList unit;
+    for (int k = 0; k < 8; ++k) {
+        const QByteArray record = sim->memory(Processor::Display).mid(0x200 + 16 * k, 16);
+        unit[size_t(k)] = macrotriggers::shownTrigger(*macrotriggers::decodeRecord(record)).fields;
+    }
+    return unit;
+}
+
+int TestMacroTransfer::triggerReads() const
+{
+    int n = 0;
+    for (const QByteArray &p : sent(kReadMemory))
+        n += addressOf(p) >= 0x200 && addressOf(p) < 0x280;
+    return n;
+}
+
+int TestMacroTransfer::nameReads() const
+{
+    int n = 0;
+    for (const QByteArray &p : sent(kReadMemory))
+        n += quint8(p.at(0)) == 251 && addressOf(p) >= 0x60 && addressOf(p) < 0x160;
+    return n;
+}
+
+void TestMacroTransfer::connectionEndsWithEditorOpen_data()
+{
+    QTest::addColumn<QString>("end"); // how the unit's closing meets the editor
+    QTest::newRow("editor idle") << "idle";
+    // At the first outlet name: the triggers were read whole, the program
+    // not; STANDARD SETTINGS gives one.
+    QTest::newRow("the opening cut off") << "opening";
+    // Before the opening read anything: the triggers were never held.
+    QTest::newRow("closed in the opening's pause") << "pause";
+    QTest::newRow("an upload cut off") << "upload";
+    QTest::newRow("while the save dialog is open") << "save dialog";
+    QTest::newRow("while the load dialog is open") << "load dialog";
+    // The opening's trigger read was denied; STANDARD SETTINGS gives a program.
+    QTest::newRow("triggers never held") << "never held";
+}
+
+void TestMacroTransfer::connectionEndsWithEditorOpen()
+{
+    QFETCH(QString, end);
+    const bool neverHeld = end == QLatin1String("never held") || end == QLatin1String("pause");
+    connectWindow();
+    const macrotriggers::MacroTriggerList read = unitTriggers();
+    if (end == QLatin1String("never held"))
+        faultOn(kReadMemory, 4, int(FaultKind::Deny));
+    if (end == QLatin1String("opening"))
+        faultOn(kReadMemory, 8 + 3, int(FaultKind::Close));
+    bool closing = false;
+    if (end == QLatin1String("pause")) {
+        // The opening's status read is answered at once; the download's
+        // pause follows it.
+        connect(sim.get(), &SimulatedUnit::requestReceived, this, [this, &closing](const QByteArray &p) {
+            if (closing || quint8(p.at(1)) != StatusRecord::kReadStatus)
+                return;
+            closing = true;
+            QTimer::singleShot(100, sim.get(), [this] { sim->closeConnection(); });
+        });
+    }
+    openFromWindow();
+    QCOMPARE(editor->ProgramHeld(), end != QLatin1String("opening") && !neverHeld);
+    prompts->clear();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("backup.sms"));
+
+    // The unit closes the connection, and the main window's teardown empties
+    // its trigger boxes.
+    auto boxesEmptied = [this] { return !window->LoggedIn() && windowTriggers()->trigger(0).name.isEmpty(); };
+    auto closeAndWait = [this, &boxesEmptied] {
+        sim->closeConnection();
+        QVERIFY(QTest::qWaitFor(boxesEmptied));
+    };
+    if (end == QLatin1String("upload")) {
+        faultOn(kWriteMemory, 3, int(FaultKind::Close));
+        click(QStringLiteral("cmdUpload"));
+        QCOMPARE(status(), QStringLiteral("Upload failed at block 3 of 14."));
+        QVERIFY(QTest::qWaitFor(boxesEmptied));
+    } else if (end == QLatin1String("load dialog")) {
+        // A file whose triggers differ from the unit's.
+        const QString other = dir.filePath(QStringLiteral("other.sms"));
+        macro::MacroTriggers fromFile = filledTriggers();
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(macro::writeMacroFile(MacroMemory::standardProgram(), fromFile, other,
+                                         macro::UnitType::SingleInlet).bytes);
+        file.close();
+        const MacroMemory before = editor->memory();
+        prompts->files = {other};
+        prompts->whileChoosingFile = closeAndWait;
+        click(QStringLiteral("cmdLoadFile"));
+        prompts->whileChoosingFile = {};
+        QCOMPARE(status(), QStringLiteral("Nothing loaded: the connection to the unit has ended."));
+        QCOMPARE(editor->memory(), before);
+        QCOMPARE(windowTriggers()->trigger(1), macrotriggers::MacroTriggerFields{});
+    } else if (end == QLatin1String("opening") || end == QLatin1String("pause")) {
+        QVERIFY(QTest::qWaitFor(boxesEmptied));
+    } else if (end != QLatin1String("save dialog")) {
+        closeAndWait();
+    }
+    const bool standard = !editor->ProgramHeld();
+    if (standard)
+        click(QStringLiteral("cmdBasicSettings"));
+
+    prompts->files = {path};
+    if (end == QLatin1String("save dialog"))
+        prompts->whileChoosingFile = closeAndWait;
+    click(QStringLiteral("cmdSaveFile"));
+    prompts->whileChoosingFile = {};
+    QVERIFY(boxesEmptied());
+
+    // What talks to the unit, and LOAD FILE, stay locked; the status timers
+    // stay stopped; the program may still be edited and saved.
+    for (const char *name : {"cmdDownload", "cmdUpload", "cmdGoTo", "txtGoTo", "cmdGetStatus", "cmdLoadFile", "chkTrace"})
+        QVERIFY2(!w<QWidget>(QLatin1String(name))->isEnabled(), name);
+    QVERIFY(w<QPushButton>("cmdSaveFile")->isEnabled());
+    QVERIFY(w<QPushButton>("cmdInsertCommand_1")->isEnabled());
+    QVERIFY(!editor->timUpdate()->isActive());
+    QVERIFY(!editor->timTrace()->isActive());
+    QVERIFY(prompts->shown.isEmpty());
+    // Nothing goes into the emptied boxes.
+    for (int k = 0; k < 8; ++k)
+        QCOMPARE(windowTriggers()->trigger(k), macrotriggers::MacroTriggerFields{});
+
+    if (neverHeld) {
+        // The boxes never held the eight triggers: no file passes them off
+        // as the unit's, and no file name is asked for.
+        QCOMPARE(status(), QStringLiteral("Nothing saved: the macro triggers were not read whole or loaded."));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(prompts->fileDialogs.isEmpty());
+    } else {
+        // The file holds the program and the triggers as they were read.
+        const macro::MacroFileReadResult saved = macro::loadMacroFile(path, MacroMemory());
+        QVERIFY(saved.ok());
+        QVERIFY(saved.contents->hasTriggers);
+        for (int k = 0; k < 8; ++k) {
+            const macro::MacroTrigger &t = saved.contents->triggers[size_t(k)];
+            QCOMPARE(t.name, read[size_t(k)].name);
+            QCOMPARE(t.address, read[size_t(k)].address);
+            QCOMPARE(t.enabled, read[size_t(k)].enabled);
+        }
+        QCOMPARE(saved.contents->triggers[0].name, QStringLiteral("Trig 0"));
+        QCOMPARE(saved.contents->triggers[7].address, QStringLiteral("FF"));
+        for (quint8 line = 0x10; line <= 0x7F; ++line)
+            QCOMPARE(saved.contents->program.opcode(line), editor->memory().opcode(line));
+    }
+    // Closing leaves the emptied page as the disconnect left it (the unsaved
+    // STANDARD SETTINGS are the only thing asked about).
+    prompts->answers = {true};
+    closeToWindow();
+    QCOMPARE(prompts->shown.size(), standard ? 1 : 0);
+    QVERIFY(!windowTriggers()->triggersHeld());
+    QVERIFY(!windowEnabled(QStringLiteral("cmdWriteMacroTriggers")));
+}
+
+void TestMacroTransfer::openingKeepsTypedEdits()
+{
+    // Both pages read whole, then edited: trigger 1's name cleared, trigger
+    // 2's name and trigger 5's address typed, the Main inlet's top line
+    // cleared and outlet 3's bottom line typed.
+    connectWindow();
+    window->tabs()->setCurrentIndex(int(Tab::ChannelNames));
+    QTest::mouseClick(control<QPushButton>(window.get(), QStringLiteral("cmdReadChannelNames")), Qt::LeftButton);
+    QCOMPARE(windowNames()->name(2).upper, QStringLiteral("Out1"));
+    typeInto(control<QLineEdit>(window.get(), QStringLiteral("txtMainUpper")), QString());
+    typeInto(control<QLineEdit>(window.get(), QStringLiteral("txtOutLower_2")), QStringLiteral("Typed"));
+    window->tabs()->setCurrentIndex(int(Tab::MacroTriggers));
+    QTest::mouseClick(control<QPushButton>(window.get(), QStringLiteral("cmdReadMacroTriggers")), Qt::LeftButton);
+    QCOMPARE(windowTriggers()->trigger(0).name, QStringLiteral("Trig 0"));
+    typeInto(control<QLineEdit>(window.get(), QStringLiteral("txtMTName_0")), QString());
+    typeInto(control<QLineEdit>(window.get(), QStringLiteral("txtMTName_1")), QStringLiteral("Typed two"));
+    typeInto(control<QLineEdit>(window.get(), QStringLiteral("txtMTAddress_4")), QStringLiteral("45"));
+    const macrotriggers::MacroTriggerList typed = windowTriggers()->triggers();
+    const channelnames::ChannelNames typedNames = windowNames()->names();
+    QCOMPARE(typed[0].name, QString());
+    QCOMPARE(typedNames.block(0).upper, QString());
+    sim->clearReceived();
+    prompts->clear();
+
+    // The editor reads only the program, and shows the names as typed.
+    openFromWindow();
+    QCOMPARE(status(), kDownloadCompleted);
+    QCOMPARE(sent(kReadMemory).size(), 14);
+    QCOMPARE(windowTriggers()->triggers(), typed);
+    QCOMPARE(windowNames()->names(), typedNames);
+    QCOMPARE(w<QLabel>("lblDesi_115")->text(), QString());
+    QCOMPARE(w<QLabel>("lblDesi_203")->text(), QStringLiteral("Typed"));
+
+    // Nothing is asked on closing, and the typed triggers and names are
+    // still what the writes send.
+    closeToWindow();
+    QVERIFY(prompts->shown.isEmpty());
+    QCOMPARE(windowTriggers()->triggers(), typed);
+    QVERIFY(windowEnabled(QStringLiteral("cmdWriteMacroTriggers")));
+    QTest::mouseClick(control<QPushButton>(window.get(), QStringLiteral("cmdWriteMacroTriggers")), Qt::LeftButton);
+    const QByteArray &display = sim->memory(Processor::Display);
+    QCOMPARE(display.mid(0x200, 16), triggerRecord("", 0, 0x20));
+    QCOMPARE(display.mid(0x210, 16), triggerRecord("Typed two", 0, 0x21));
+    QCOMPARE(display.mid(0x240, 16), triggerRecord("Trig 4", 0, 0x45));
+    window->tabs()->setCurrentIndex(int(Tab::ChannelNames));
+    QVERIFY(windowEnabled(QStringLiteral("cmdWriteChannelNames")));
+    QTest::mouseClick(control<QPushButton>(window.get(), QStringLiteral("cmdWriteChannelNames")), Qt::LeftButton);
+    QCOMPARE(display.mid(0x60, 16), nameBlock("", "Left"));
+    QCOMPARE(display.mid(0xA0, 16), nameBlock("Out3", "Typed"));
+}
+
+void TestMacroTransfer::downloadKeepsLoadedTriggers_data()
+{
+    QTest::addColumn<bool>("readFirst"); // the page read the triggers whole before the editor opened
+    QTest::addColumn<QStringList>("closing"); // what closing the editor says
+    QTest::addColumn<QString>("lastAddress"); // trigger 8's address box afterwards
+    // The backup's FF is the unit's own, still in its box: it goes back as it came.
+    QTest::newRow("over the unit's triggers") << true << QStringList{macrotriggers::kImportedText}
+                                              << QStringLiteral("FF");
+    // The opening's trigger read was denied: the FF is the file's, and judged.
+    QTest::newRow("after an incomplete trigger read")
+        << false << QStringList{macrotriggers::kInvalidAddressText, macrotriggers::kImportedText} << QString();
+}
+
+void TestMacroTransfer::downloadKeepsLoadedTriggers()
+{
+    QFETCH(bool, readFirst);
+    QFETCH(QStringList, closing);
+    QFETCH(QString, lastAddress);
+    connectWindow();
+    if (readFirst) {
+        QTest::mouseClick(control<QPushButton>(window.get(), QStringLiteral("cmdReadMacroTriggers")), Qt::LeftButton);
+        QCOMPARE(windowTriggers()->trigger(7).address, QStringLiteral("FF"));
+    } else {
+        faultOn(kReadMemory, 4, int(FaultKind::Deny));
+    }
+    openFromWindow();
+    QCOMPARE(editor->ProgramHeld(), readFirst);
+    prompts->clear();
+
+    // A backup of the unit's triggers (the eighth erased, FF) whose first
+    // has lost its name and whose second differs.
+    const macrotriggers::MacroTriggerList unit = unitTriggers();
+    macro::MacroTriggers fromFile;
+    for (int k = 0; k < 8; ++k) {
+        const macrotriggers::MacroTriggerFields &f = unit[size_t(k)];
+        fromFile[size_t(k)] = {f.name, f.page, f.address, f.enabled};
+    }
+    QCOMPARE(fromFile[7].address, QStringLiteral("FF"));
+    fromFile[0].name.clear();
+    fromFile[1] = {QStringLiteral("From file"), QStringLiteral("3"), QStringLiteral("31"), true};
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("backup.sms"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(macro::writeMacroFile(MacroMemory::standardProgram(), fromFile, path, macro::UnitType::SingleInlet)
+                   .bytes);
+    file.close();
+    prompts->files = {path};
+    click(QStringLiteral("cmdLoadFile"));
+    const macrotriggers::MacroTriggerList loaded = windowTriggers()->triggers();
+    QCOMPARE(loaded[0].name, QString());
+    QCOMPARE(loaded[1].name, QStringLiteral("From file"));
+    QCOMPARE(loaded[7].address, QStringLiteral("FF"));
+
+    // DOWNLOAD brings the unit's program and leaves the loaded triggers;
+    // names the opening read whole are not read again either.
+    sim->clearReceived();
+    click(QStringLiteral("cmdDownload"));
+    QCOMPARE(status(), kDownloadCompleted);
+    QCOMPARE(triggerReads(), 0);
+    QCOMPARE(nameReads(), readFirst ? 0 : 16);
+    QCOMPARE(windowTriggers()->triggers(), loaded);
+    QCOMPARE(editor->memory().opcode(0x10), quint8(unitProgram()[0x20]));
+
+    // Closing asks as for an import, and the write sends what was loaded.
+    closeToWindow();
+    QCOMPARE(prompts->texts(), closing);
+    QCOMPARE(windowTriggers()->trigger(7).address, lastAddress);
+    QCOMPARE(windowTriggers()->trigger(1).address, QStringLiteral("31"));
+    QVERIFY(windowEnabled(QStringLiteral("cmdWriteMacroTriggers")));
+    const QByteArray erased = sim->memory(Processor::Display).mid(0x270, 16);
+    prompts->clear();
+    QTest::mouseClick(control<QPushButton>(window.get(), QStringLiteral("cmdWriteMacroTriggers")), Qt::LeftButton);
+    QVERIFY(prompts->shown.isEmpty());
+    const QByteArray &display = sim->memory(Processor::Display);
+    QCOMPARE(display.mid(0x200, 16), triggerRecord("", 0, 0x20));
+    QCOMPARE(display.mid(0x210, 16), triggerRecord("From file", 3, 0x31));
+    QCOMPARE(quint8(display.at(0x27F)), quint8(lastAddress.isEmpty() ? 0 : 0xFF));
+    QCOMPARE(display.mid(0x270, 15), erased.left(15));
+}
+
+void TestMacroTransfer::incompleteReadIsReadAgain_data()
+{
+    QTest::addColumn<int>("nth"); // the opening's ReadMemory that gets no reply, from 1
+    QTest::addColumn<QString>("progress");
+    QTest::newRow("trigger 4") << 4 << QStringLiteral("Reading Macro Trigger Name 4 of 8");
+    QTest::newRow("outlet 5 name") << 8 + 2 + 5 << QStringLiteral("Reading outlet name 5 of 14");
+}
+
+void TestMacroTransfer::incompleteReadIsReadAgain()
+{
+    QFETCH(int, nth);
+    QFETCH(QString, progress);
+    connectWindow();
+    faultOn(kReadMemory, nth, int(FaultKind::Silence));
+    openFromWindow();
+    QCOMPARE(status(), progress + kNoReplyText);
+    QVERIFY(!editor->ProgramHeld());
+
+    // DOWNLOAD reads again what came only in part, and then the program.
+    sim->clearReceived();
+    click(QStringLiteral("cmdDownload"));
+    QCOMPARE(status(), kDownloadCompleted);
+    QCOMPARE(triggerReads(), nth <= 8 ? 8 : 0);
+    QCOMPARE(nameReads(), 16);
+    QCOMPARE(windowTriggers()->trigger(6).name, QStringLiteral("Trig 6"));
+    QCOMPARE(windowNames()->name(2 + 4).upper, QStringLiteral("Out5"));
+    QCOMPARE(w<QLabel>("lblDesi_105")->text(), QStringLiteral("Out5"));
+    QCOMPARE(w<QLabel>("lblDesi_114")->text(), QStringLiteral("Out14"));
+    QCOMPARE(w<QLabel>("lblDesi_214")->text(), QStringLiteral("Bay"));
+    QVERIFY(windowEnabled(QStringLiteral("cmdWriteMacroTriggers")));
+    QVERIFY(windowEnabled(QStringLiteral("cmdWriteChannelNames")));
 }
 
 QTEST_MAIN(TestMacroTransfer)

@@ -57,6 +57,11 @@ void MacroEditorLink::setMacroTriggersImported()
     m_pages.macroTriggers->setMacroTriggersImported(true);
 }
 
+bool MacroEditorLink::macroTriggersHeld() const
+{
+    return m_pages.macroTriggers->triggersHeld();
+}
+
 bool MacroEditorLink::showTriggerRecord(int k, const QByteArray &record)
 {
     return m_pages.macroTriggers->showTriggerRecord(k, record);
@@ -91,4 +96,9 @@ std::optional<macro::MacroEditorHost::ChannelName> MacroEditorLink::showChannelN
 void MacroEditorLink::channelNamesReadByEditor()
 {
     m_pages.channelNames->namesReadElsewhere();
+}
+
+bool MacroEditorLink::channelNamesHeld() const
+{
+    return m_pages.channelNames->namesHeld();
 }

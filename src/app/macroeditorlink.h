@@ -21,11 +21,13 @@ public:
     macro::MacroTrigger macroTrigger(int k) const override;
     void setMacroTrigger(int k, const macro::MacroTrigger &trigger) override;
     void setMacroTriggersImported() override;
+    bool macroTriggersHeld() const override;
     bool showTriggerRecord(int k, const QByteArray &record) override;
     void macroTriggersReadByEditor() override;
     ChannelName channelName(int block) const override;
     std::optional<ChannelName> showChannelNameReply(int block, const QByteArray &collapsedReply) override;
     void channelNamesReadByEditor() override;
+    bool channelNamesHeld() const override;
 
 private:
     frmMainForm &m_window;

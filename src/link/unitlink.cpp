@@ -110,6 +110,7 @@ void UnitLink::linkEnded()
 {
     ++m_connection;
     dropLine();
+    emit connectionEnded();
 }
 
 int UnitLink::socketState() const

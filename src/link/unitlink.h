@@ -149,6 +149,9 @@ signals:
     void timedOut();
     void repeated(int count);
     void linkDown();
+    // The connection ended (closed here, by the unit or by a socket error),
+    // or a close or connect found none up: nothing may count on it any more.
+    void connectionEnded();
     // Clicks began or ceased to wait in line for the link.
     void waitingChanged(bool waiting);
     // No command waits and no turn holds the link any more.

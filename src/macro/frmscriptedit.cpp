@@ -45,6 +45,8 @@ const QString kUnsavedTitle = QStringLiteral("Any changes?");
 const QString kGoToInvalid = QStringLiteral("Hex address for GoTo is not valid. Must be between hex 10 and 7E");
 const QString kInvalidAddressTitle = QStringLiteral("Invalid Address.");
 const QString kSaveRefused = QStringLiteral("Nothing saved: the editor holds no whole program.");
+const QString kSaveRefusedTriggers = QStringLiteral("Nothing saved: the macro triggers were not read whole or loaded.");
+const QString kLoadRefusedEnded = QStringLiteral("Nothing loaded: the connection to the unit has ended.");
 // A row of a program that was never read whole: no byte is shown as known.
 const QString kNotReadByte = QStringLiteral("--");
 const QString kNotReadCommand = QStringLiteral("Not read");
@@ -174,6 +176,7 @@ void frmScriptEdit::wire()
     // While a click waits for the link the window takes no more input.
     connect(&m_host.link(), &UnitLink::waitingChanged, this,
             [this](bool waiting) { BusyCursor::showWaiting(this, waiting); });
+    connect(&m_host.link(), &UnitLink::connectionEnded, this, &frmScriptEdit::connectionEnded);
 }
 
 void frmScriptEdit::placeOnScreen()
@@ -228,7 +231,7 @@ void frmScriptEdit::Form_Activate()
     lblTitle->setText(trimBlanks(m_host.unitLocation()));
     lblTitle2->setText(trimBlanks(m_host.unitName()));
     cmdDownload_Click();
-    m_timUpdate->start();
+    startStatusTimerByTrace();
 }
 
 void frmScriptEdit::settleControls()
@@ -307,8 +310,10 @@ void frmScriptEdit::Form_Unload()
     m_timTrace->stop();
     m_timUpdate->stop();
     m_opened = false;
-    // The next opening starts without a program.
+    // The next opening starts without a program, on the connection it finds.
     m_programHeld = false;
+    m_connectionEnded = false;
+    m_heldTriggers.reset();
     scrListScroll_Change();
 }
 
@@ -346,6 +351,18 @@ void frmScriptEdit::EnableEditorControls()
         cmdSaveFile->setEnabled(false);
     }
     scrListScroll->setEnabled(true);
+    if (m_connectionEnded)
+        lockUnitControls();
+}
+
+void frmScriptEdit::lockUnitControls()
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{cmdDownload, cmdUpload, cmdGoTo, txtGoTo, cmdGetStatus,
+                                                        chkTrace, cmdLoadFile})
+        w->setEnabled(false);
+    // The program stays the user's to save; write permission went with the
+    // connection.
+    cmdSaveFile->setEnabled(m_programHeld);
 }
 
 bool frmScriptEdit::locked() const
@@ -369,6 +386,8 @@ void frmScriptEdit::holdProgram()
     cmdUpload->setEnabled(m_host.LoggedIn());
     cmdSaveFile->setEnabled(m_host.LoggedIn());
     judgeRangeButtons(hexBoxByte());
+    if (m_connectionEnded)
+        lockUnitControls();
 }
 
 // ---- The list --------------------------------------------------------------
@@ -636,13 +655,9 @@ void frmScriptEdit::cmdBasicSettings_Click()
 
 void frmScriptEdit::chkTrace_Click()
 {
-    if (chkTrace->isChecked()) {
-        m_timTrace->start();
-        m_timUpdate->stop();
+    startStatusTimerByTrace();
+    if (chkTrace->isChecked())
         return;
-    }
-    m_timTrace->stop();
-    m_timUpdate->start();
     // Back to the line being edited, so the outlined row is the one the
     // palette writes.
     scrListScroll->setValue(m_editLine);
@@ -691,11 +706,23 @@ macro::MacroTriggers frmScriptEdit::hostTriggers() const
     return triggers;
 }
 
+void frmScriptEdit::noteHeldTriggers()
+{
+    if (m_host.macroTriggersHeld())
+        m_heldTriggers = hostTriggers();
+}
+
 void frmScriptEdit::cmdSaveFile_Click()
 {
     // A file of a program never read would pass for the unit's program.
     if (!m_programHeld) {
         m_status.say(kSaveRefused);
+        return;
+    }
+    // Nor may blank or half-read boxes pass for the unit's triggers: loaded
+    // back, they would be written over the real ones.
+    if (!m_host.macroTriggersHeld() && !m_heldTriggers) {
+        m_status.say(kSaveRefusedTriggers);
         return;
     }
     chkTrace->setChecked(false);
@@ -706,7 +733,13 @@ void frmScriptEdit::cmdSaveFile_Click()
     if (path.isEmpty())
         return;
 
-    const macro::MacroTriggers triggers = hostTriggers();
+    // Judged again: the connection may have ended while the dialog was open.
+    const bool boxesHeld = m_host.macroTriggersHeld();
+    if (!boxesHeld && !m_heldTriggers) {
+        m_status.say(kSaveRefusedTriggers);
+        return;
+    }
+    const macro::MacroTriggers triggers = boxesHeld ? hostTriggers() : *m_heldTriggers;
     const macro::MacroFileWriteResult written = macro::writeMacroFile(m_memory, triggers, path, unitType());
     const QString failure = macro::saveMacroFile(path, written.bytes);
     if (!failure.isEmpty()) {
@@ -714,13 +747,17 @@ void frmScriptEdit::cmdSaveFile_Click()
                         Prompts::Icon::Warning);
         return;
     }
-    // The trigger names show as the file holds them, filled to 14 characters.
-    for (int k = 0; k < macro::kTriggerCount; ++k) {
-        macro::MacroTrigger t = triggers[size_t(k)];
-        if (t.name.size() < 14) {
-            t.name = t.name.leftJustified(14, QLatin1Char(' '));
-            m_host.setMacroTrigger(k, t);
+    // The trigger names show as the file holds them, filled to 14
+    // characters; boxes the disconnect emptied are left alone.
+    if (boxesHeld) {
+        for (int k = 0; k < macro::kTriggerCount; ++k) {
+            macro::MacroTrigger t = triggers[size_t(k)];
+            if (t.name.size() < 14) {
+                t.name = t.name.leftJustified(14, QLatin1Char(' '));
+                m_host.setMacroTrigger(k, t);
+            }
         }
+        noteHeldTriggers();
     }
     if (!written.notes.isEmpty())
         prompts.message(QStringLiteral("The macro file was saved with these changes:\r\n")
@@ -736,6 +773,12 @@ void frmScriptEdit::cmdLoadFile_Click()
     const QString path = prompts.openFileName(kDialogTitle, kFileFilter);
     if (path.isEmpty())
         return;
+    // The triggers would go into boxes that the disconnect emptied and
+    // locked while the dialog was open.
+    if (m_connectionEnded) {
+        m_status.say(kLoadRefusedEnded);
+        return;
+    }
     // The whole file is judged first: a refused one changes nothing.
     const macro::MacroFileReadResult read = macro::loadMacroFile(path, m_memory);
     if (!read.ok()) {
@@ -749,6 +792,8 @@ void frmScriptEdit::cmdLoadFile_Click()
             m_host.setMacroTriggersImported();
         for (int k = 0; k < macro::kTriggerCount; ++k)
             m_host.setMacroTrigger(k, read.contents->triggers[size_t(k)]);
+        // Loaded whole, whatever the boxes held before.
+        m_heldTriggers = hostTriggers();
     }
     scrListScroll_Change();
 }

@@ -83,7 +83,9 @@ public:
     // The go-to box's leave-field check; true when it holds 10 to 7E.
     bool txtGoTo_LostFocus();
 
-    // Macro files.
+    // Macro files. SAVE FILE saves the triggers the main window holds whole,
+    // or else those it held last while the editor was open; none at all, it
+    // saves nothing and says why.
     void cmdSaveFile_Click();
     void cmdLoadFile_Click();
 
@@ -95,10 +97,11 @@ public:
     // download replaces the image only when every block has arrived; an
     // upload zeroes line 0x7F's operand first (cmdupload_Click) and writes
     // lines 0x10 to 0x7F. Before a download the triggers and the channel
-    // names are read when the main window's boxes for them are empty; the
-    // download stops at the first of these reads that fails, and its line
-    // stays on the status line. An upload goes only while the editor holds
-    // a whole program (ProgramHeld).
+    // names are read unless the main window holds them whole (its boxes
+    // are then shown as they stand, edits and all); the download stops at
+    // the first of these reads that fails, and its line stays on the status
+    // line. An upload goes only while the editor holds a whole program
+    // (ProgramHeld).
     void cmdDownload_Click();
     void cmdupload_Click();
     void upload();
@@ -118,6 +121,12 @@ public:
     void DisplayStatus(const QByteArray &status);
     // Sends the unit's program counter to the line in txtGoTo.
     void cmdGoTo_Click();
+
+    // The main window's connection has ended: DOWNLOAD, UPLOAD, GOTO, the
+    // status read and LOAD FILE lock for good and the status timers stop.
+    // The program may still be edited and saved.
+    void connectionEnded();
+    bool ConnectionEnded() const { return m_connectionEnded; }
 
     quint8 TracePosition() const { return m_tracePosition; }
     int BlinkPhase() const { return m_blinkPhase; }
@@ -191,6 +200,10 @@ private:
     // UPLOAD open unless a transfer has the window locked.
     void holdProgram();
     bool locked() const;
+    // What a connection that has ended leaves of the window's controls.
+    void lockUnitControls();
+    // Keeps the main window's triggers while it holds them whole.
+    void noteHeldTriggers();
     void writeLine(quint8 opcode, quint8 operand);
     void autoIncrement();
     void judgeRangeButtons(quint8 value);
@@ -219,6 +232,10 @@ private:
     quint8 m_selectedOperand = 0;
     bool m_unsavedChanges = false;
     bool m_programHeld = false;
+    bool m_connectionEnded = false;
+    // The triggers as the main window last held them whole during this
+    // opening, for a save after its boxes were emptied.
+    std::optional<macro::MacroTriggers> m_heldTriggers;
     bool m_opened = false;
     int m_busy = 0;
     quint8 m_tracePosition = macro::MacroMemory::kFirstProgramLine;

@@ -141,7 +141,10 @@ UnitLink::Turn frmScriptEdit::takeTurn(void (frmScriptEdit::*handler)())
 
 void frmScriptEdit::startStatusTimerByTrace()
 {
-    if (chkTrace->isChecked()) {
+    if (m_connectionEnded) {
+        m_timTrace->stop();
+        m_timUpdate->stop();
+    } else if (chkTrace->isChecked()) {
         m_timTrace->start();
         m_timUpdate->stop();
     } else {
@@ -177,11 +180,14 @@ void frmScriptEdit::cmdDownload_Click()
 
         // The download stops at the first read that fails: what that read
         // left on the status line stays, and the program is not read.
+        // What the main window holds whole (read or loaded, and perhaps
+        // edited since) is not read over: that would undo the user's work.
         bool ready = true;
-        if (m_host.macroTrigger(0).name.isEmpty())
+        if (!m_host.macroTriggersHeld())
             ready = ReadMacroTriggersForEditor();
+        noteHeldTriggers();
         if (ready) {
-            if (!m_host.channelName(Host::kMainNameBlock).upper.isEmpty()) {
+            if (m_host.channelNamesHeld()) {
                 for (int block = 0; block < Host::kNameBlockCount; ++block)
                     showChannelName(block, m_host.channelName(block));
             } else {
@@ -538,5 +544,18 @@ void frmScriptEdit::cmdGoTo_Click()
     }
     for (const auto &[widget, enabled] : std::as_const(states))
         widget->setEnabled(enabled);
+    if (m_connectionEnded)
+        lockUnitControls();
     startStatusTimerByTrace();
+}
+
+void frmScriptEdit::connectionEnded()
+{
+    m_connectionEnded = true;
+    // Tracing a unit that is gone would leave the list on its last line.
+    chkTrace->setChecked(false);
+    startStatusTimerByTrace();
+    // A transfer or go-to under way locks them when it unwinds.
+    if (!locked())
+        lockUnitControls();
 }

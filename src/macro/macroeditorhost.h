@@ -46,6 +46,11 @@ public:
     // MacroTriggersImported: a loaded macro file changed the trigger boxes.
     // The Macro Triggers page tests and clears it when the editor has closed.
     virtual void setMacroTriggersImported() = 0;
+    // The trigger boxes hold the eight triggers whole: read complete on this
+    // connection (by the page or the editor) or imported from a macro file,
+    // edits of them included. Not after a disconnect, a blanking or a read
+    // that did not complete.
+    virtual bool macroTriggersHeld() const = 0;
 
     // Shows the 16 bytes of trigger record k, read from the unit, in its
     // boxes exactly as the Macro Triggers page's read does; false, changing
@@ -76,6 +81,9 @@ public:
     // write and the Ethernet reset are offered. The page's own read flag is
     // left as it is.
     virtual void channelNamesReadByEditor() = 0;
+    // The name boxes hold the sixteen names whole: read complete on this
+    // connection (by the page or the editor), edits of them included.
+    virtual bool channelNamesHeld() const = 0;
 };
 
 } // namespace macro

@@ -48,6 +48,7 @@ void ChannelNamesPage::clearFields()
     }
     // Writing the blanked boxes would erase every name in the unit.
     armWrite(false);
+    m_namesHeld = false;
     m_channelNamesRead = false;
     fraInletNames->setEnabled(false);
     fraOutletNames->setEnabled(false);
@@ -56,6 +57,7 @@ void ChannelNamesPage::clearFields()
 void ChannelNamesPage::onDisconnect()
 {
     m_channelNamesRead = false;
+    m_namesHeld = false;
     armWrite(false);
     for (QWidget *w : std::initializer_list<QWidget *>{cmdReadChannelNames, fraInletNames, fraOutletNames})
         w->setEnabled(false);
@@ -126,6 +128,7 @@ void ChannelNamesPage::setNames(const ChannelNames &names)
 
 void ChannelNamesPage::namesReadElsewhere()
 {
+    m_namesHeld = true;
     if (!host().LoggedIn())
         return;
     armWrite(true);
@@ -171,6 +174,7 @@ void ChannelNamesPage::finishRead(bool completed)
 {
     if (completed) {
         host().setMemoryStatus(kReadCompleteText);
+        m_namesHeld = true;
         if (host().LoggedIn()) {
             armWrite(true);
             host().setResetEthernetEnabled(true);

@@ -47,6 +47,10 @@ public:
     // The names were read from the unit by someone else (the macro editor):
     // with write permission their write, and the Ethernet reset, are offered.
     void namesReadElsewhere();
+    // The boxes hold the sixteen names whole: read complete on this
+    // connection (by this page or the macro editor), edits of them included;
+    // whether or not they may be written.
+    bool namesHeld() const { return m_namesHeld; }
 
 private:
     void buildUi();
@@ -67,6 +71,8 @@ private:
     // The boxes hold names read whole from the unit on this connection (by
     // this page or the macro editor), or edits of them.
     bool m_writeArmed = false;
+    // See namesHeld().
+    bool m_namesHeld = false;
 
     QGroupBox *fraInletNames = nullptr;
     QLabel *lblMain = nullptr;

@@ -104,6 +104,7 @@ void MacroTriggersPage::clearFields()
     }
     // Writing the blanked boxes would erase every trigger in the unit.
     armWrite(false);
+    m_triggersHeld = false;
     m_macroTriggersRead = false;
     m_macroTriggersImported = false;
     fraMacroTrigger->setEnabled(false);
@@ -112,6 +113,7 @@ void MacroTriggersPage::clearFields()
 void MacroTriggersPage::onDisconnect()
 {
     m_macroTriggersRead = false;
+    m_triggersHeld = false;
     armWrite(false);
     for (QWidget *w : std::initializer_list<QWidget *>{cmdReadMacroTriggers, cmdEditMacro, fraMacroTrigger})
         w->setEnabled(false);
@@ -237,6 +239,7 @@ bool MacroTriggersPage::showTriggerRecord(int k, const QByteArray &record)
 
 void MacroTriggersPage::triggersReadElsewhere()
 {
+    m_triggersHeld = true;
     if (host().LoggedIn())
         armWrite(true);
 }
@@ -248,11 +251,21 @@ void MacroTriggersPage::cmdEditMacro_Click()
     emit editMacroRequested();
 }
 
+void MacroTriggersPage::setMacroTriggersImported(bool imported)
+{
+    m_macroTriggersImported = imported;
+    if (imported)
+        m_triggersHeld = true;
+}
+
 void MacroTriggersPage::editorClosed()
 {
     if (m_macroTriggersImported) {
+        // An address the unit gave (an erased trigger's FF) goes back as it
+        // came, as the write allows; only what the file put there is judged.
         for (int k = 0; k < kTriggerCount; ++k)
-            txtMTAddress_LostFocus(k);
+            if (!m_addressFromUnit[static_cast<size_t>(k)])
+                txtMTAddress_LostFocus(k);
         host().prompts().message(kImportedText, kImportedTitle);
         armWrite(true);
     }
@@ -291,6 +304,7 @@ void MacroTriggersPage::finishRead(bool completed)
 {
     if (completed) {
         host().setMemoryStatus(kReadCompleteText);
+        m_triggersHeld = true;
         if (host().LoggedIn()) {
             fraMacroTrigger->setEnabled(true);
             enableEditMacro();

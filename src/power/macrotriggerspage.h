@@ -60,13 +60,18 @@ public:
     // editor): with write permission their write is offered.
     void triggersReadElsewhere();
 
+    // The boxes hold the eight triggers whole: read complete on this
+    // connection (by this page or the macro editor) or imported from a macro
+    // file, edits of them included; whether or not they may be written.
+    bool triggersHeld() const { return m_triggersHeld; }
+
     // Raised by a macro file import that changed a trigger box; handled and
-    // cleared by editorClosed().
+    // cleared by editorClosed(). Imported triggers are held.
     bool MacroTriggersImported() const { return m_macroTriggersImported; }
-    void setMacroTriggersImported(bool imported) { m_macroTriggersImported = imported; }
-    // The macro editor has closed: after an import, every address box is
-    // checked, the user is asked to write the triggers and their write is
-    // offered. The flag is cleared in any case.
+    void setMacroTriggersImported(bool imported);
+    // The macro editor has closed: after an import, every address box the
+    // import changed is checked, the user is asked to write the triggers and
+    // their write is offered. The flag is cleared in any case.
     void editorClosed();
 
     // Whether anything answers editMacroRequested(). Until it is set the
@@ -104,6 +109,8 @@ private:
     // this page or the macro editor) or imported from a macro file, or edits
     // of them.
     bool m_writeArmed = false;
+    // See triggersHeld().
+    bool m_triggersHeld = false;
     // Per row: the address box still shows what a read from the unit put
     // there. Only such a value may go back outside the range a user may give.
     std::array<bool, kTriggerCount> m_addressFromUnit{};

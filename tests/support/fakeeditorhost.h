@@ -28,7 +28,12 @@ public:
         triggers.at(size_t(k)) = t;
         triggerWrites.append(k);
     }
-    void setMacroTriggersImported() override { imported = true; }
+    void setMacroTriggersImported() override
+    {
+        imported = true;
+        triggersHeld = true;
+    }
+    bool macroTriggersHeld() const override { return triggersHeld; }
 
     bool showTriggerRecord(int k, const QByteArray &record) override
     {
@@ -39,7 +44,11 @@ public:
         triggers.at(size_t(k)) = {f.name, f.page, f.address, f.enabled};
         return true;
     }
-    void macroTriggersReadByEditor() override { ++triggersReadCalls; }
+    void macroTriggersReadByEditor() override
+    {
+        ++triggersReadCalls;
+        triggersHeld = true;
+    }
     ChannelName channelName(int block) const override { return names.at(size_t(block)); }
     std::optional<ChannelName> showChannelNameReply(int block, const QByteArray &collapsedReply) override
     {
@@ -50,7 +59,12 @@ public:
         names.at(size_t(block)) = {lines.upper, lines.lower};
         return names.at(size_t(block));
     }
-    void channelNamesReadByEditor() override { ++namesReadCalls; }
+    void channelNamesReadByEditor() override
+    {
+        ++namesReadCalls;
+        namesHeld = true;
+    }
+    bool channelNamesHeld() const override { return namesHeld; }
 
     RecordingPrompts recorder;
     UnitLink unitLink{&recorder};
@@ -61,6 +75,10 @@ public:
     macro::MacroTriggers triggers;
     QList<int> triggerWrites;
     bool imported = false;
+    // The boxes hold what a complete read or an import put there; the
+    // editor reads only what they do not hold.
+    bool triggersHeld = true;
+    bool namesHeld = true;
     std::array<ChannelName, kNameBlockCount> names{};
     int triggersReadCalls = 0;
     int namesReadCalls = 0;

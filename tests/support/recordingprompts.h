@@ -38,11 +38,15 @@ public:
     QString openFileName(const QString &caption, const QString &filter) override
     {
         fileDialogs.append({false, caption, filter, QString()});
+        if (whileChoosingFile)
+            whileChoosingFile();
         return files.isEmpty() ? QString() : files.takeFirst();
     }
     QString saveFileName(const QString &caption, const QString &filter, const QString &defaultSuffix) override
     {
         fileDialogs.append({true, caption, filter, defaultSuffix});
+        if (whileChoosingFile)
+            whileChoosingFile();
         return files.isEmpty() ? QString() : files.takeFirst();
     }
     void beep() override { ++beeps; }
@@ -64,6 +68,8 @@ public:
     QList<bool> answers;
     // Runs while a question is open, as events served by a modal box would.
     std::function<void()> whileAsking;
+    // Runs while a file dialog is open, likewise.
+    std::function<void()> whileChoosingFile;
     QStringList files;
     QList<FileDialog> fileDialogs;
     int beeps = 0;
