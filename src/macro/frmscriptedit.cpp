@@ -706,6 +706,13 @@ macro::MacroTriggers frmScriptEdit::hostTriggers() const
     return triggers;
 }
 
+std::optional<macro::MacroTriggers> frmScriptEdit::triggersToSave() const
+{
+    if (m_host.macroTriggersHeld())
+        return hostTriggers();
+    return m_heldTriggers;
+}
+
 void frmScriptEdit::noteHeldTriggers()
 {
     if (m_host.macroTriggersHeld())
@@ -721,7 +728,7 @@ void frmScriptEdit::cmdSaveFile_Click()
     }
     // Nor may blank or half-read boxes pass for the unit's triggers: loaded
     // back, they would be written over the real ones.
-    if (!m_host.macroTriggersHeld() && !m_heldTriggers) {
+    if (!triggersToSave()) {
         m_status.say(kSaveRefusedTriggers);
         return;
     }
@@ -735,11 +742,12 @@ void frmScriptEdit::cmdSaveFile_Click()
 
     // Judged again: the connection may have ended while the dialog was open.
     const bool boxesHeld = m_host.macroTriggersHeld();
-    if (!boxesHeld && !m_heldTriggers) {
+    const std::optional<macro::MacroTriggers> held = triggersToSave();
+    if (!held) {
         m_status.say(kSaveRefusedTriggers);
         return;
     }
-    const macro::MacroTriggers triggers = boxesHeld ? hostTriggers() : *m_heldTriggers;
+    const macro::MacroTriggers triggers = *held;
     const macro::MacroFileWriteResult written = macro::writeMacroFile(m_memory, triggers, path, unitType());
     const QString failure = macro::saveMacroFile(path, written.bytes);
     if (!failure.isEmpty()) {

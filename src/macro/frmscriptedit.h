@@ -204,6 +204,9 @@ private:
     void lockUnitControls();
     // Keeps the main window's triggers while it holds them whole.
     void noteHeldTriggers();
+    // The main window's triggers while it holds them whole, else those it
+    // held last; nothing when it never held them.
+    std::optional<macro::MacroTriggers> triggersToSave() const;
     void writeLine(quint8 opcode, quint8 operand);
     void autoIncrement();
     void judgeRangeButtons(quint8 value);
