@@ -157,6 +157,10 @@ private slots:
     void downloadKeepsLoadedTriggers();
     void incompleteReadIsReadAgain_data();
     void incompleteReadIsReadAgain();
+    void editorSaysHowTheConnectionEnded_data();
+    void editorSaysHowTheConnectionEnded();
+    void openedAsTheLinkGoes();
+    void loadedTriggersSavedAfterTheEnd();
 
 private:
     template <typename T> T *w(const QString &name) const { return control<T>(editor.get(), name); }
@@ -179,6 +183,12 @@ private:
     // The real window connected to a unit with seven named triggers, an
     // erased eighth (FF), sixteen names and a program; write permission read.
     void connectWindow();
+    // The Macro Triggers page's read, as the user clicks it.
+    void readTriggersOnPage();
+    // SAVE FILE to `path` after the connection ended: STANDARD SETTINGS
+    // first when the editor holds no program. The triggers the file holds.
+    std::optional<macro::MacroTriggers> saveAfterTheEnd(const QString &path);
+    QString windowStatus() const { return control<QLabel>(window.get(), QStringLiteral("lblMemoryBlock"))->text(); }
     // The editor opened over the real window's pages as Edit Macro opens
     // it, and closed as the window closes it.
     void openFromWindow();
@@ -478,9 +488,11 @@ void TestMacroTransfer::downloadFails()
     // Block 5 failed: nothing after it was asked for, nothing of it kept.
     QCOMPARE(sent(kReadMemory).size(), 5);
     const QString progress = QStringLiteral("Downloading unit macro program 38%");
-    // A lost link is no reply the runner words: the editor names the block.
-    QCOMPARE(status(), FaultKind(fault) == FaultKind::Close ? QStringLiteral("Download failed at block 5 of 14.")
-                                                            : failedLine(progress, FaultKind(fault)));
+    // A lost link is no reply the runner words: the editor names the block
+    // and why.
+    QCOMPARE(status(), FaultKind(fault) == FaultKind::Close
+                           ? QStringLiteral("Download failed at block 5 of 14: the unit closed the connection")
+                           : failedLine(progress, FaultKind(fault)));
     QCOMPARE(editor->memory(), before);
     QVERIFY(editor->UnsavedChanges());
     // The program held before is still held and shown; it is offered for
@@ -760,9 +772,11 @@ void TestMacroTransfer::uploadFails()
     click(QStringLiteral("cmdUpload"));
     QCOMPARE(sent(kWriteMemory).size(), 3);
     const QString progress = QStringLiteral("Uploading unit settings 25%");
-    // A lost link is no reply the runner words: the editor names the block.
-    QCOMPARE(status(), FaultKind(fault) == FaultKind::Close ? QStringLiteral("Upload failed at block 3 of 14.")
-                                                            : failedLine(progress, FaultKind(fault)));
+    // A lost link is no reply the runner words: the editor names the block
+    // and why.
+    QCOMPARE(status(), FaultKind(fault) == FaultKind::Close
+                           ? QStringLiteral("Upload failed at block 3 of 14: the unit closed the connection")
+                           : failedLine(progress, FaultKind(fault)));
     QVERIFY(editor->UnsavedChanges());
     QCOMPARE(face("cmdUpload"), kRedFace);
     // Two blocks went; the rest of the unit's program is as it was.
@@ -1155,7 +1169,7 @@ void TestMacroTransfer::goTo_data()
                                               << QStringLiteral("GoTo not acknowledged by the unit.") << QStringList{};
     // The trace ends with the connection: the list returns to the line being edited.
     QTest::newRow("connection closed") << "30" << true << int(FaultKind::Close) << 1 << 1 << 0x12 << 0x1A
-                                       << QStringLiteral("Not connected") << QStringList{};
+                                       << QStringLiteral("GoTo: the unit closed the connection") << QStringList{};
     QTest::newRow("7F refused") << "7F" << true << kNoFault << 0 << 0 << 0x12 << 0x12 << none
                                 << QStringList{invalid, invalid};
     QTest::newRow("empty refused") << "" << false << kNoFault << 0 << 0 << 0x12 << 0x1A << none
@@ -1432,6 +1446,9 @@ void TestMacroTransfer::connectionEndsWithEditorOpen_data()
     QTest::newRow("the opening cut off") << "opening";
     // Before the opening read anything: the triggers were never held.
     QTest::newRow("closed in the opening's pause") << "pause";
+    // The page read the triggers whole; the unit closes at the opening's
+    // first status read, before the editor read anything itself.
+    QTest::newRow("read on the page, closed at the opening's status read") << "status read";
     QTest::newRow("an upload cut off") << "upload";
     QTest::newRow("while the save dialog is open") << "save dialog";
     QTest::newRow("while the load dialog is open") << "load dialog";
@@ -1449,6 +1466,10 @@ void TestMacroTransfer::connectionEndsWithEditorOpen()
         faultOn(kReadMemory, 4, int(FaultKind::Deny));
     if (end == QLatin1String("opening"))
         faultOn(kReadMemory, 8 + 3, int(FaultKind::Close));
+    if (end == QLatin1String("status read")) {
+        readTriggersOnPage();
+        faultOn(StatusRecord::kReadStatus, 1, int(FaultKind::Close));
+    }
     bool closing = false;
     if (end == QLatin1String("pause")) {
         // The opening's status read is answered at once; the download's
@@ -1461,7 +1482,8 @@ void TestMacroTransfer::connectionEndsWithEditorOpen()
         });
     }
     openFromWindow();
-    QCOMPARE(editor->ProgramHeld(), end != QLatin1String("opening") && !neverHeld);
+    const bool cutOff = end == QLatin1String("opening") || end == QLatin1String("status read");
+    QCOMPARE(editor->ProgramHeld(), !cutOff && !neverHeld);
     prompts->clear();
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -1477,7 +1499,7 @@ void TestMacroTransfer::connectionEndsWithEditorOpen()
     if (end == QLatin1String("upload")) {
         faultOn(kWriteMemory, 3, int(FaultKind::Close));
         click(QStringLiteral("cmdUpload"));
-        QCOMPARE(status(), QStringLiteral("Upload failed at block 3 of 14."));
+        QCOMPARE(status(), QStringLiteral("Upload failed at block 3 of 14: the unit closed the connection"));
         QVERIFY(QTest::qWaitFor(boxesEmptied));
     } else if (end == QLatin1String("load dialog")) {
         // A file whose triggers differ from the unit's.
@@ -1496,7 +1518,8 @@ void TestMacroTransfer::connectionEndsWithEditorOpen()
         QCOMPARE(status(), QStringLiteral("Nothing loaded: the connection to the unit has ended."));
         QCOMPARE(editor->memory(), before);
         QCOMPARE(windowTriggers()->trigger(1), macrotriggers::MacroTriggerFields{});
-    } else if (end == QLatin1String("opening") || end == QLatin1String("pause")) {
+    } else if (end == QLatin1String("opening") || end == QLatin1String("pause")
+               || end == QLatin1String("status read")) {
         QVERIFY(QTest::qWaitFor(boxesEmptied));
     } else if (end != QLatin1String("save dialog")) {
         closeAndWait();
@@ -1720,6 +1743,169 @@ void TestMacroTransfer::incompleteReadIsReadAgain()
     QCOMPARE(w<QLabel>("lblDesi_214")->text(), QStringLiteral("Bay"));
     QVERIFY(windowEnabled(QStringLiteral("cmdWriteMacroTriggers")));
     QVERIFY(windowEnabled(QStringLiteral("cmdWriteChannelNames")));
+}
+
+void TestMacroTransfer::readTriggersOnPage()
+{
+    window->tabs()->setCurrentIndex(int(Tab::MacroTriggers));
+    QTest::mouseClick(control<QPushButton>(window.get(), QStringLiteral("cmdReadMacroTriggers")), Qt::LeftButton);
+    QVERIFY(windowTriggers()->triggersHeld());
+}
+
+std::optional<macro::MacroTriggers> TestMacroTransfer::saveAfterTheEnd(const QString &path)
+{
+    if (!editor->ProgramHeld())
+        click(QStringLiteral("cmdBasicSettings"));
+    prompts->files = {path};
+    click(QStringLiteral("cmdSaveFile"));
+    const macro::MacroFileReadResult saved = macro::loadMacroFile(path, MacroMemory());
+    if (!saved.ok() || !saved.contents->hasTriggers)
+        return std::nullopt;
+    return saved.contents->triggers;
+}
+
+void TestMacroTransfer::editorSaysHowTheConnectionEnded_data()
+{
+    QTest::addColumn<QString>("end");      // where the unit closes the connection
+    QTest::addColumn<QString>("expected"); // the editor's line; empty: the main window's line
+    const QString closed = QStringLiteral(": the unit closed the connection");
+    QTest::newRow("editor idle") << "idle" << QString();
+    // The opening reads the eight triggers, the sixteen names, the program.
+    QTest::newRow("the opening's trigger read") << "read 3" << "Reading Macro Trigger Name 3 of 8" + closed;
+    QTest::newRow("the opening's name read") << "read 11" << "Reading outlet name 1 of 14" + closed;
+    QTest::newRow("DOWNLOAD at block 5") << "cmdDownload" << "Download failed at block 5 of 14" + closed;
+    QTest::newRow("UPLOAD at block 5") << "cmdUpload" << "Upload failed at block 5 of 14" + closed;
+    // Clicked while a slow status read holds the link: the click waits, and
+    // the connection ends before its turn.
+    QTest::newRow("a waiting UPLOAD") << "waiting cmdUpload"
+                                      << "Reading unit status" + closed + "; UPLOAD" + kNotSentText;
+    QTest::newRow("a waiting DOWNLOAD") << "waiting cmdDownload"
+                                        << "Reading unit status" + closed + "; DOWNLOAD" + kNotSentText;
+}
+
+void TestMacroTransfer::editorSaysHowTheConnectionEnded()
+{
+    QFETCH(QString, end);
+    QFETCH(QString, expected);
+    connectWindow();
+    if (end.startsWith(QLatin1String("read ")))
+        faultOn(kReadMemory, end.mid(5).toInt(), int(FaultKind::Close));
+    openFromWindow();
+    if (!end.startsWith(QLatin1String("read ")))
+        QCOMPARE(status(), kDownloadCompleted);
+    sim->clearReceived();
+
+    QMetaObject::Connection watch;
+    bool waited = false;
+    if (end == QLatin1String("idle")) {
+        sim->closeConnection();
+    } else if (end.startsWith(QLatin1String("cmd"))) {
+        faultOn(end == QLatin1String("cmdDownload") ? kReadMemory : kWriteMemory, 5, int(FaultKind::Close));
+        click(end);
+    } else if (end.startsWith(QLatin1String("waiting "))) {
+        const QString button = end.mid(8);
+        bool clicked = false;
+        watch = connect(sim.get(), &SimulatedUnit::requestReceived, this, [&, button](const QByteArray &p) {
+            if (clicked || quint8(p.at(1)) != StatusRecord::kReadStatus)
+                return;
+            clicked = true;
+            sim->addFault({FaultKind::Late, 1, 2, 2000});
+            QTimer::singleShot(20, this, [&, button] {
+                click(button);
+                waited = window->link().hasWaiting();
+                QTimer::singleShot(100, sim.get(), [this] { sim->closeConnection(); });
+            });
+        });
+        QTRY_VERIFY(clicked);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(window->Disconnected() && !editor->isBusy(), 5000);
+    QObject::disconnect(watch);
+    if (end.startsWith(QLatin1String("waiting "))) {
+        // The click waited, and nothing of it went.
+        QVERIFY(waited);
+        for (const auto &f : sim->received())
+            QCOMPARE(quint8(f.payload.at(1)), StatusRecord::kReadStatus);
+    }
+    if (expected.isEmpty()) {
+        QVERIFY2(windowStatus().endsWith(QStringLiteral("the unit closed the connection"), Qt::CaseInsensitive),
+                 qPrintable(windowStatus()));
+        expected = windowStatus();
+    }
+    QCOMPARE(status(), expected);
+    // The words stay: nothing polls or speaks over them.
+    QTest::qWait(700);
+    QCOMPARE(status(), expected);
+    for (const char *name : {"cmdDownload", "cmdUpload", "cmdGoTo", "cmdGetStatus", "cmdLoadFile"})
+        QVERIFY2(!w<QWidget>(QLatin1String(name))->isEnabled(), name);
+}
+
+void TestMacroTransfer::openedAsTheLinkGoes()
+{
+    connectWindow();
+    readTriggersOnPage();
+    const macrotriggers::MacroTriggerList read = unitTriggers();
+    // The main window learns of the loss on its next poll; Edit Macro
+    // opens the editor before that.
+    auto *poll = window->findChild<QTimer *>(QStringLiteral("timGetResponse"));
+    QVERIFY(poll);
+    poll->stop();
+    sim->closeConnection();
+    QTRY_VERIFY(!window->link().isConnected());
+    QVERIFY(!window->Disconnected());
+    openFromWindow();
+
+    // The editor takes the link as ended: nothing talks to the unit or polls.
+    QVERIFY(editor->ConnectionEnded());
+    QCOMPARE(status(), QStringLiteral("The unit closed the connection"));
+    for (const char *name : {"cmdDownload", "cmdUpload", "cmdGoTo", "txtGoTo", "cmdGetStatus", "chkTrace", "cmdLoadFile"})
+        QVERIFY2(!w<QWidget>(QLatin1String(name))->isEnabled(), name);
+    QVERIFY(!editor->timUpdate()->isActive());
+    QVERIFY(!editor->timTrace()->isActive());
+
+    // The window's teardown follows and empties the boxes; the line stays,
+    // and SAVE FILE saves the triggers held at the opening.
+    poll->start();
+    QTRY_VERIFY(window->Disconnected());
+    QCOMPARE(status(), QStringLiteral("The unit closed the connection"));
+    QCOMPARE(windowTriggers()->trigger(0), macrotriggers::MacroTriggerFields{});
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::optional<macro::MacroTriggers> saved = saveAfterTheEnd(dir.filePath(QStringLiteral("held.sms")));
+    QVERIFY(saved);
+    for (int k = 0; k < 8; ++k)
+        QCOMPARE((*saved)[size_t(k)].name, read[size_t(k)].name);
+}
+
+void TestMacroTransfer::loadedTriggersSavedAfterTheEnd()
+{
+    // The opening reads the unit's triggers; a file's replace them in the
+    // boxes; the connection ends and empties the boxes.
+    connectWindow();
+    openFromWindow();
+    QCOMPARE(status(), kDownloadCompleted);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString loaded = dir.filePath(QStringLiteral("loaded.sms"));
+    const macro::MacroTriggers fromFile = filledTriggers();
+    QFile file(loaded);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(macro::writeMacroFile(MacroMemory::standardProgram(), fromFile, loaded,
+                                     macro::UnitType::SingleInlet).bytes);
+    file.close();
+    prompts->files = {loaded};
+    click(QStringLiteral("cmdLoadFile"));
+    QCOMPARE(windowTriggers()->trigger(0).name, QStringLiteral("Box 0"));
+    sim->closeConnection();
+    QTRY_VERIFY(window->Disconnected());
+    QCOMPARE(windowTriggers()->trigger(0), macrotriggers::MacroTriggerFields{});
+
+    // The file's triggers are saved, not the unit's older ones.
+    const std::optional<macro::MacroTriggers> saved = saveAfterTheEnd(dir.filePath(QStringLiteral("saved.sms")));
+    QVERIFY(saved);
+    for (int k = 0; k < 8; ++k) {
+        QCOMPARE((*saved)[size_t(k)].name, fromFile[size_t(k)].name);
+        QCOMPARE((*saved)[size_t(k)].address, fromFile[size_t(k)].address);
+    }
 }
 
 QTEST_MAIN(TestMacroTransfer)

@@ -49,8 +49,6 @@ const int kUnitOptions[] = {250, 0, 1, 2, 3, 4};
 
 const QString kBadAddressText = QStringLiteral("IP address: not four numbers from 0 to 255 separated by dots");
 const QString kBadPortText = QStringLiteral("Port: not a whole number from 1 to 65535");
-const QString kUnitClosedText = QStringLiteral("The unit closed the connection");
-const QString kUnitClosedDuringText = QStringLiteral(": the unit closed the connection");
 const QString kResetEthernetName = QStringLiteral("Reset Ethernet Processor");
 const QString kResetSentText =
     QStringLiteral("Ethernet processor reset: the unit's network side restarts and the tool disconnects");
@@ -716,9 +714,8 @@ void frmMainForm::timGetResponse_Timer()
     case UnitLink::ClosedByFarEnd: {
         // What the closing cut off stays on the status line until the next
         // Connect; after the Ethernet reset the closing is what was said.
-        const QString during = m_link->closedDuring();
         if (!m_link->resetSent())
-            m_connectFailure = during.isEmpty() ? kUnitClosedText : during + kUnitClosedDuringText;
+            m_connectFailure = m_link->endText();
         setStateCaption(QStringLiteral("Port closed by far end"), StateColour::Red);
         setButtonFace(cmdConnect, std::nullopt);
         disconnectWindow();
@@ -728,10 +725,7 @@ void frmMainForm::timGetResponse_Timer()
     }
     case UnitLink::Error:
         // Why, taken before the disconnect below closes the socket.
-        m_connectFailure = m_refusedInput;
-        if (m_connectFailure.isEmpty())
-            m_connectFailure = m_link->errorText().isEmpty() ? QStringLiteral("Socket error")
-                                                             : QStringLiteral("Socket error: ") + m_link->errorText();
+        m_connectFailure = m_refusedInput.isEmpty() ? m_link->endText() : m_refusedInput;
         setMemoryStatus(m_connectFailure);
         setStateCaption(QStringLiteral("Socket error"), StateColour::Red);
         cmdConnect->setText(QStringLiteral("Connect"));

@@ -76,6 +76,7 @@ void UnitLink::connectToUnit(const QString &host, const QString &portText)
     close();
     m_errorText.clear();
     m_closedDuring.clear();
+    m_ended = Ended::No;
     m_droppedWrites.clear();
     static const QRegularExpression whole(QStringLiteral("^\\s*(\\d+)\\s*$"));
     const auto match = whole.match(portText);
@@ -83,6 +84,7 @@ void UnitLink::connectToUnit(const QString &host, const QString &portText)
     const qlonglong port = match.hasMatch() ? match.captured(1).toLongLong(&ok) : 0;
     if (!ok || port < 1 || port > 65535) {
         m_latched = Error;
+        m_ended = Ended::BySocketError;
         return;
     }
     m_socket->connectToHost(host.trimmed(), static_cast<quint16>(port));
@@ -111,6 +113,27 @@ void UnitLink::linkEnded()
     ++m_connection;
     dropLine();
     emit connectionEnded();
+}
+
+QString UnitLink::endReason() const
+{
+    switch (m_ended) {
+    case Ended::ByUnit: return QStringLiteral("the unit closed the connection");
+    case Ended::BySocketError:
+        return m_errorText.isEmpty() ? QStringLiteral("socket error") : QStringLiteral("socket error: ") + m_errorText;
+    case Ended::No: break;
+    }
+    return {};
+}
+
+QString UnitLink::endText() const
+{
+    const QString reason = endReason();
+    if (reason.isEmpty())
+        return {};
+    if (m_ended == Ended::ByUnit && !m_closedDuring.isEmpty())
+        return m_closedDuring + QStringLiteral(": ") + reason;
+    return reason.at(0).toUpper() + reason.mid(1);
 }
 
 int UnitLink::socketState() const
@@ -405,6 +428,7 @@ void UnitLink::onSocketError()
     if (m_latched < 0) {
         m_latched = m_socket->error() == QAbstractSocket::RemoteHostClosedError ? ClosedByFarEnd : Error;
         m_errorText = m_socket->errorString();
+        m_ended = m_latched == ClosedByFarEnd ? Ended::ByUnit : Ended::BySocketError;
         if (m_latched == ClosedByFarEnd)
             m_closedDuring = m_activity;
     }
@@ -417,6 +441,7 @@ void UnitLink::onDisconnected()
 {
     if (m_latched < 0) {
         m_latched = ClosedByFarEnd;
+        m_ended = Ended::ByUnit;
         m_closedDuring = m_activity;
     }
     endWait(Outcome::Down);

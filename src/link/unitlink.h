@@ -95,11 +95,13 @@ public:
     // empty between commands.
     void setActivity(const QString &text) { m_activity = text; }
     QString activity() const { return m_activity; }
-    // What was being done when the unit closed the connection (empty when
-    // nothing was); kept until the next connect.
-    QString closedDuring() const { return m_closedDuring; }
-    // Why the socket failed, in the socket's own words; kept until the next connect.
-    QString errorText() const { return m_errorText; }
+    // Why the connection ended, kept until the next connect: "the unit
+    // closed the connection" or "socket error: " and the socket's own words;
+    // empty while it lasts or when it was closed here.
+    QString endReason() const;
+    // The same as a line of its own, as every window says it: led by what
+    // the unit's close cut off, if anything was being done.
+    QString endText() const;
 
     // The time-out field, read each time the time-out is armed, when the
     // frame about to be sent is already sentFrame().
@@ -230,7 +232,10 @@ private:
     QStringList m_droppedWrites;
     quint64 m_connection = 0;
     QString m_activity;
+    // What was being done when the unit closed the connection.
     QString m_closedDuring;
+    enum class Ended { No, ByUnit, BySocketError };
+    Ended m_ended = Ended::No;
     bool m_turnHeld = false;
     bool m_resetSent = false;
     // The click the line runs now may take its turn ahead of those behind it.

@@ -209,6 +209,9 @@ void frmScriptEdit::showEvent(QShowEvent *event)
     if (m_opened)
         return;
     m_opened = true;
+    // Taken before anything serves events: the main window's teardown after
+    // a lost link empties its boxes, and SAVE FILE still saves what it held.
+    noteHeldTriggers();
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -226,6 +229,11 @@ void frmScriptEdit::Form_Activate()
     const BusyScope busy(*this);
     applyUnitLayout(unitType());
     DisableEditorControls();
+    // Opened in the moment between the link's loss (the unit's close, a
+    // socket error) and the main window's teardown: the end that this window
+    // would hear of has come already.
+    if (!m_host.link().isConnected() && !m_host.link().endReason().isEmpty())
+        connectionEnded();
     cmdGetStatus_Click();
     m_unsavedChanges = false;
     lblTitle->setText(trimBlanks(m_host.unitLocation()));

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QList>
 #include <QMap>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -124,7 +125,9 @@ public:
 
     // The main window's connection has ended: DOWNLOAD, UPLOAD, GOTO, the
     // status read and LOAD FILE lock for good and the status timers stop.
-    // The program may still be edited and saved.
+    // The status line says why, as the main window does, and names the
+    // clicks that waited for the link and were not sent. The program may
+    // still be edited and saved.
     void connectionEnded();
     bool ConnectionEnded() const { return m_connectionEnded; }
 
@@ -218,9 +221,9 @@ private:
 
     // The unit side.
     Outcome runOnUnit(const Plan &plan, const ReplyHandler &onReply, bool background = false);
-    // The link for a click of the editor; empty when the click waits in line
-    // for it (and runs later) instead.
-    UnitLink::Turn takeTurn(void (frmScriptEdit::*handler)());
+    // The link for a click of the editor's `button`; empty when the click
+    // waits in line for it (and runs later) instead.
+    UnitLink::Turn takeTurn(void (frmScriptEdit::*handler)(), const QPushButton *button);
     void startStatusTimerByTrace();
     void showChannelName(int block, const macro::MacroEditorHost::ChannelName &name);
     std::optional<QByteArray> fetchStatus();
@@ -236,6 +239,8 @@ private:
     bool m_unsavedChanges = false;
     bool m_programHeld = false;
     bool m_connectionEnded = false;
+    // The captions of the clicks waiting in line for the link.
+    QStringList m_waitingClicks;
     // The triggers as the main window last held them whole during this
     // opening, for a save after its boxes were emptied.
     std::optional<macro::MacroTriggers> m_heldTriggers;

@@ -80,20 +80,31 @@ QString progressText(const QString &what, int block)
     return what + QStringLiteral(" %1%").arg(programBlockAddress(block) * 100 / 250);
 }
 
-QString failedText(const QString &what, const Outcome &outcome, bool connected)
+// Why the link is gone, as the main window says it; "Not connected" for a
+// link that was never up.
+QString endWords(const UnitLink &link)
 {
-    if (outcome.kind == Outcome::NotStarted && !connected)
-        return kNotConnected;
-    return QStringLiteral("%1 failed at block %2 of %3.").arg(what).arg(std::max(outcome.step, 0) + 1).arg(kProgramBlocks);
+    const QString text = link.endText();
+    return text.isEmpty() ? kNotConnected : text;
+}
+
+QString failedText(const QString &what, const Outcome &outcome, const UnitLink &link)
+{
+    if (outcome.kind == Outcome::NotStarted && !link.isConnected())
+        return endWords(link);
+    const QString where =
+        QStringLiteral("%1 failed at block %2 of %3").arg(what).arg(std::max(outcome.step, 0) + 1).arg(kProgramBlocks);
+    const QString reason = link.isConnected() ? QString() : link.endReason();
+    return reason.isEmpty() ? where + QLatin1Char('.') : where + QStringLiteral(": ") + reason;
 }
 
 // After a transfer that failed: the runner has said why on the status line
 // when a command failed; a transfer that could not start or lost its link
 // is worded here.
-void showTransferFailure(StatusWords &status, const QString &what, const Outcome &outcome, bool connected)
+void showTransferFailure(StatusWords &status, const QString &what, const Outcome &outcome, const UnitLink &link)
 {
     if (!outcome.failedAtCommand())
-        status.say(failedText(what, outcome, connected));
+        status.say(failedText(what, outcome, link));
 }
 
 void setFace(QPushButton *button, const std::optional<QColor> &colour)
@@ -130,13 +141,20 @@ Outcome frmScriptEdit::runOnUnit(const Plan &plan, const ReplyHandler &onReply, 
     return runTransaction(m_host.link(), line, plan, onReply, locking);
 }
 
-UnitLink::Turn frmScriptEdit::takeTurn(void (frmScriptEdit::*handler)())
+UnitLink::Turn frmScriptEdit::takeTurn(void (frmScriptEdit::*handler)(), const QPushButton *button)
 {
-    return m_host.link().takeTurnOrWait(this, [this, handler] {
+    UnitLink &link = m_host.link();
+    const QString name = button->text();
+    UnitLink::Turn turn = link.takeTurnOrWait(this, [this, handler, name] {
+        m_waitingClicks.removeOne(name);
         // Nothing runs in a closed window.
         if (isVisible())
             (this->*handler)();
     });
+    // Named when the connection ends before its turn comes.
+    if (!turn && link.hasWaiting())
+        m_waitingClicks.append(name);
+    return turn;
 }
 
 void frmScriptEdit::startStatusTimerByTrace()
@@ -157,14 +175,14 @@ void frmScriptEdit::startStatusTimerByTrace()
 
 void frmScriptEdit::cmdDownload_Click()
 {
-    const UnitLink::Turn turn = takeTurn(&frmScriptEdit::cmdDownload_Click);
+    const UnitLink::Turn turn = takeTurn(&frmScriptEdit::cmdDownload_Click, cmdDownload);
     if (!turn)
         return;
     const BusyScope busy(*this);
     UnitLink &link = m_host.link();
     bool completed = false;
     if (!link.isConnected()) {
-        m_status.say(kNotConnected);
+        m_status.say(endWords(link));
     } else {
         chkTrace->setChecked(false);
         m_timUpdate->stop();
@@ -216,7 +234,7 @@ void frmScriptEdit::cmdDownload_Click()
                 setFace(cmdDownload, StateColour::Green);
                 m_status.say(kDownloadCompleted);
             } else {
-                showTransferFailure(m_status, QStringLiteral("Download"), outcome, link.isConnected());
+                showTransferFailure(m_status, QStringLiteral("Download"), outcome, link);
             }
         }
         chkTrace->setChecked(false);
@@ -231,7 +249,7 @@ void frmScriptEdit::cmdDownload_Click()
 
 void frmScriptEdit::cmdupload_Click()
 {
-    const UnitLink::Turn turn = takeTurn(&frmScriptEdit::cmdupload_Click);
+    const UnitLink::Turn turn = takeTurn(&frmScriptEdit::cmdupload_Click, cmdUpload);
     if (!turn)
         return;
     if (!m_programHeld) {
@@ -255,7 +273,7 @@ void frmScriptEdit::upload()
     UnitLink &link = m_host.link();
     BusyCursor::set();
     if (!link.isConnected()) {
-        m_status.say(kNotConnected);
+        m_status.say(endWords(link));
     } else {
         chkTrace->setChecked(false);
         m_timUpdate->stop();
@@ -282,7 +300,7 @@ void frmScriptEdit::upload()
             m_unsavedChanges = false;
             m_status.say(kUploadCompleted);
         } else {
-            showTransferFailure(m_status, QStringLiteral("Upload"), outcome, link.isConnected());
+            showTransferFailure(m_status, QStringLiteral("Upload"), outcome, link);
         }
     }
     BusyCursor::restore();
@@ -316,7 +334,7 @@ bool frmScriptEdit::ReadMacroTriggersForEditor()
         // Offered for writing only when all eight are in the boxes.
         m_host.macroTriggersReadByEditor();
     } else if (!link.isConnected()) {
-        m_status.say(kNotConnected);
+        m_status.say(endWords(link));
     }
     return outcome.completed();
 }
@@ -361,7 +379,7 @@ bool frmScriptEdit::ReadChannelNamesForEditor()
         m_status.say(kNamesComplete);
         m_host.channelNamesReadByEditor();
     } else if (!link.isConnected()) {
-        m_status.say(kNotConnected);
+        m_status.say(endWords(link));
     }
     return outcome.completed();
 }
@@ -479,12 +497,12 @@ void frmScriptEdit::cmdGoTo_Click()
     // A refused address sends nothing (the emptied box would read as line 0).
     if (!txtGoTo_LostFocus())
         return;
-    const UnitLink::Turn turn = takeTurn(&frmScriptEdit::cmdGoTo_Click);
+    const UnitLink::Turn turn = takeTurn(&frmScriptEdit::cmdGoTo_Click, cmdGoTo);
     if (!turn)
         return;
     UnitLink &link = m_host.link();
     if (!link.isConnected()) {
-        m_status.say(kNotConnected);
+        m_status.say(endWords(link));
         return;
     }
     // Guarded as a transfer, and each control given back as it was.
@@ -532,7 +550,8 @@ void frmScriptEdit::cmdGoTo_Click()
     const Outcome outcome = link.isConnected() ? runOnUnit(plan, {}) : Outcome{Outcome::LinkLost, 0};
 
     if (outcome.kind == Outcome::LinkLost || !link.isConnected()) {
-        m_status.say(kNotConnected);
+        const QString reason = link.endReason();
+        m_status.say(reason.isEmpty() ? kNotConnected : QStringLiteral("GoTo: ") + reason);
     } else if (answer == Answer::Echo) {
         if (chkTrace->isChecked())
             scrListScroll->setValue(line);
@@ -551,7 +570,16 @@ void frmScriptEdit::cmdGoTo_Click()
 
 void frmScriptEdit::connectionEnded()
 {
+    // The main window's teardown ends the link a second time.
+    if (m_connectionEnded)
+        return;
     m_connectionEnded = true;
+    // This window's line is the only one the user can read: it says why the
+    // link is gone, and what of this window's clicks never went.
+    QString words = endWords(m_host.link());
+    for (const QString &click : std::exchange(m_waitingClicks, {}))
+        words += StatusWords::kSeparator + click + kNotSentText;
+    m_status.say(words);
     // Tracing a unit that is gone would leave the list on its last line.
     chkTrace->setChecked(false);
     startStatusTimerByTrace();
