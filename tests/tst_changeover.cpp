@@ -1042,17 +1042,20 @@ void TestChangeover::relayIdPickedDuringLiveSave()
     // Relay ID 0 is picked while the live write waits for its late reply.
     sim->addFault({.kind = FaultKind::Late, .pauseMs = 500, .match = SimulatedUnit::withCode(0x3A)});
     bool picked = false;
+    bool waited = false;
     const auto watch = connect(sim.get(), &SimulatedUnit::requestReceived, this, [&](const QByteArray &p) {
         if (code(p) != 0x3A || picked)
             return;
         picked = true;
-        QTimer::singleShot(100, window.get(),
-                           [this] { QTest::mouseClick(w<QRadioButton>("OptButID_0"), Qt::LeftButton); });
+        QTimer::singleShot(0, window.get(), [&] {
+            QTest::mouseClick(w<QRadioButton>("OptButID_0"), Qt::LeftButton);
+            waited = window->link().hasWaiting();
+        });
     });
     sim->clearReceived();
     click(QStringLiteral("cmdSaveCurrent_0"));
     QObject::disconnect(watch);
-    QVERIFY(picked);
+    QVERIFY(picked && waited);
     QTRY_COMPARE(window->link().RelayAddress, 0);
     // Long enough for a poll tick or a late re-read to go out.
     QTest::qWait(1000);
