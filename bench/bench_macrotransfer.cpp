@@ -55,39 +55,48 @@ public:
     UnitLink unitLink{&silent};
 };
 
-bool connectHost(BenchHost &host)
+const QString kDownloadCompleted = QStringLiteral("Download completed.");
+const QString kUploadCompleted = QStringLiteral("Upload completed.");
+
+void connectHost(BenchHost &host)
 {
     host.unitLink.connectToUnit(QStringLiteral("127.0.0.1"), QString::number(simThread().port()));
-    for (int i = 0; i < 300 && !host.unitLink.isConnected(); ++i)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    return host.unitLink.isConnected();
+    waitFor([&host] { return host.unitLink.isConnected(); }, 3000, "no connection to the simulated unit");
 }
 
-void runTransfer(benchmark::State &state, void (frmScriptEdit::*transfer)(), const QString &completed)
+using Transfer = void (frmScriptEdit::*)();
+
+// One transfer as the editor's button runs it; one that does not complete
+// fails the run with the editor's own words.
+void transferOnce(frmScriptEdit &editor, Transfer transfer, const QString &completed)
+{
+    (editor.*transfer)();
+    const QString said = editor.findChild<QLabel *>(QStringLiteral("lblTopStatus"))->text();
+    if (said != completed)
+        failBenchmark("macro transfer failed: " + said.toStdString());
+}
+
+void runTransfer(benchmark::State &state, Transfer transfer, const QString &completed)
 {
     BenchHost host;
-    if (!connectHost(host)) {
-        state.SkipWithError("no connection");
-        return;
-    }
+    connectHost(host);
     frmScriptEdit editor(host);
-    auto *status = editor.findChild<QLabel *>(QStringLiteral("lblTopStatus"));
-    for (auto _ : state) {
-        (editor.*transfer)();
-        if (status->text() != completed)
-            state.SkipWithError("transfer failed");
-    }
+    // UPLOAD sends only a whole program: the editor takes the unit's first.
+    if (transfer == &frmScriptEdit::cmdupload_Click)
+        transferOnce(editor, &frmScriptEdit::cmdDownload_Click, kDownloadCompleted);
+    for (auto _ : state)
+        transferOnce(editor, transfer, completed);
     host.unitLink.close();
 }
 
 void BM_MacroDownload(benchmark::State &state)
 {
-    runTransfer(state, &frmScriptEdit::cmdDownload_Click, QStringLiteral("Download completed."));
+    runTransfer(state, &frmScriptEdit::cmdDownload_Click, kDownloadCompleted);
 }
 
 void BM_MacroUpload(benchmark::State &state)
 {
-    runTransfer(state, &frmScriptEdit::cmdupload_Click, QStringLiteral("Upload completed."));
+    runTransfer(state, &frmScriptEdit::cmdupload_Click, kUploadCompleted);
 }
 
 // The pause every transfer begins with, as the event loop serves it.

@@ -31,14 +31,13 @@ void BM_NetworkRead(benchmark::State &state)
     window.findChild<QLineEdit *>(QStringLiteral("txtCurrentPort"))->setText(QString::number(simThread().port()));
     window.cmdConnect_Click();
     auto *readButton = window.findChild<QPushButton *>(QStringLiteral("cmdReadNetworkSettings"));
-    while (!readButton->isEnabled())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    waitFor([readButton] { return readButton->isEnabled(); }, 3000, "no connection to the simulated unit");
     auto *page = qobject_cast<NetworkPage *>(window.page(Tab::NetworkSettings));
     auto *status = window.findChild<QLabel *>(QStringLiteral("lblMemoryBlock"));
     for (auto _ : state) {
         page->cmdReadNetworkSettings_Click();
         if (status->text() != QStringLiteral("Reading memory complete."))
-            state.SkipWithError("read failed");
+            failBenchmark("network read failed: " + status->text().toStdString());
     }
     window.cmdDisconnect_Click();
 }

@@ -21,14 +21,13 @@ void BM_SendCommand(benchmark::State &state)
     SilentPrompts prompts;
     UnitLink link(&prompts);
     link.connectToUnit(QStringLiteral("127.0.0.1"), QString::number(simThread().port()));
-    while (!link.isConnected())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    waitFor([&link] { return link.isConnected(); }, 3000, "no connection to the simulated unit");
     for (auto _ : state) {
         for (int i = 0; i < kCommands; ++i) {
             QByteArray p = memory::readMemoryPayload(251, 0x0300 + i, 16);
             link.SendCommand(p);
             if (link.commandOK() != 1)
-                state.SkipWithError("command failed");
+                failBenchmark("ReadMemory command failed");
         }
     }
 }

@@ -106,6 +106,7 @@ private slots:
     void waitingSaveEndsWithConnection();
     void oneResetPerClickDuringTick();
     void liveSaveDenied();
+    void relayIdPickedDuringLiveSave();
     void ticksShowNoProgress();
 
 private:
@@ -128,7 +129,7 @@ private:
     QByteArray &relay() const { return sim->memory(Processor::Relay); }
     void click(const QString &button) { QTest::mouseClick(w<QPushButton>(button), Qt::LeftButton); }
     void type(const QString &name, const QString &value);
-    void openPage();
+    void openPage(quint8 unitId = 1);
     void read();
     void waitForLiveValues();
     QList<quint8> codes() const;
@@ -267,10 +268,12 @@ void TestChangeover::type(const QString &name, const QString &value)
     QTest::keyClicks(e, value);
 }
 
-void TestChangeover::openPage()
+void TestChangeover::openPage(quint8 unitId)
 {
     setSimUnitType(*sim, SimUnitType::Changeover);
     loadDemoNetworkConfig(*sim);
+    relay()[4] = char(unitId);
+    sim->setUnitId(simAddressForUnitId(unitId));
     relay().replace(0x000A, 6, hex("14 0A 03 06 02 04"));
     live().parameters = {20, 30, 4, 6, 3};
     live().offTimeMain = 12;
@@ -1029,6 +1032,43 @@ void TestChangeover::liveSaveDenied()
     QVERIFY(codes().contains(0x3A));
     QVERIFY(!codes().contains(0x11));
     QVERIFY(!page()->pollTimer()->isActive());
+}
+
+void TestChangeover::relayIdPickedDuringLiveSave()
+{
+    openPage(2);
+    read();
+    waitForLiveValues();
+    // Relay ID 0 is picked while the live write waits for its late reply.
+    sim->addFault({.kind = FaultKind::Late, .pauseMs = 500, .match = SimulatedUnit::withCode(0x3A)});
+    bool picked = false;
+    bool waited = false;
+    const auto watch = connect(sim.get(), &SimulatedUnit::requestReceived, this, [&](const QByteArray &p) {
+        if (code(p) != 0x3A || picked)
+            return;
+        picked = true;
+        QTimer::singleShot(0, window.get(), [&] {
+            QTest::mouseClick(w<QRadioButton>("OptButID_0"), Qt::LeftButton);
+            waited = window->link().hasWaiting();
+        });
+    });
+    sim->clearReceived();
+    click(QStringLiteral("cmdSaveCurrent_0"));
+    QObject::disconnect(watch);
+    QVERIFY(picked && waited);
+    QTRY_COMPARE(window->link().RelayAddress, 0);
+    // Long enough for a poll tick or a late re-read to go out.
+    QTest::qWait(1000);
+    // The save ended at unit 2 with its own re-read; nothing went to unit 0.
+    QCOMPARE(payloads().size(), 2);
+    QCOMPARE(code(payloads().first()), quint8(0x3A));
+    QCOMPARE(payloads().last(), hex("02 11 00 0A 06"));
+    QCOMPARE(live().liveWrites, 1);
+    QCOMPARE(status(), QStringLiteral("Relay ID 0 selected: the pages are empty until read from this unit"));
+    QVERIFY(!page()->pollTimer()->isActive());
+    QVERIFY(!enabled("cmdSaveCurrent_0") && !enabled("cmdSaveStartup_0"));
+    QCOMPARE(box("txtStartup_0"), QStringLiteral("0"));
+    QVERIFY(prompts->shown.isEmpty());
 }
 
 void TestChangeover::ticksShowNoProgress()

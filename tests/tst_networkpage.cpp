@@ -109,6 +109,7 @@ private slots:
     void clickWhileBusyWaitsItsTurn_data();
     void clickWhileBusyWaitsItsTurn();
     void relayIdClickWaitsForTheRead();
+    void relayIdEmptiesAndLocksPage();
 
     void keyFilters_data();
     void keyFilters();
@@ -516,6 +517,50 @@ void TestNetworkPage::relayIdClickWaitsForTheRead()
     QVERIFY(w<QRadioButton>("OptButID_1")->isChecked());
     QVERIFY(enabled("fraRelayID"));
     QVERIFY(!BusyCursor::isSet());
+}
+
+void TestNetworkPage::relayIdEmptiesAndLocksPage()
+{
+    setUp(Unit::Id3);
+    connectToSim();
+    read();
+    QTest::mouseClick(w<QRadioButton>("OptButID_0"), Qt::LeftButton);
+    QTRY_COMPARE(window->link().RelayAddress, 0);
+    QCOMPARE(text("txtIPAddress"), QString());
+    // Emptying the boxes is no edit: no reminder is left pending.
+    QVERIFY(!page()->IPAddressChanged());
+    QVERIFY(!page()->TcpPortChanged());
+    // The emptied page locks as after Connect, where it is shown and after
+    // the user has been away and back.
+    const auto locked = [this] {
+        for (const QString &frame : kPageFrames)
+            QVERIFY2(!enabled(frame), qPrintable(frame));
+        for (const char *b : {"cmdChaskeyGen_0", "cmdChaskeyGen_1", "cmdChaskeyGen_2", "cmdWriteNetworkSettings",
+                              "cmdUnitID"})
+            QVERIFY2(!enabled(b), b);
+    };
+    locked();
+    window->tabs()->setCurrentIndex(int(Tab::ChannelNames));
+    window->tabs()->setCurrentIndex(int(Tab::NetworkSettings));
+    locked();
+    if (QTest::currentTestFailed())
+        return;
+    QTest::mouseClick(box("txtUnitName"), Qt::LeftButton);
+    leave();
+    QVERIFY(prompts->shown.isEmpty());
+
+    // A read from the unit opens the page again.
+    QVERIFY(enabled("cmdReadNetworkSettings"));
+    QTest::mouseClick(w<QRadioButton>("OptButID_3"), Qt::LeftButton);
+    QTRY_COMPARE(window->link().RelayAddress, 3);
+    read();
+    for (const QString &frame : kPageFrames)
+        QVERIFY2(enabled(frame), qPrintable(frame));
+    QVERIFY(enabled("cmdChaskeyGen_0") && enabled("cmdWriteNetworkSettings"));
+    window->tabs()->setCurrentIndex(int(Tab::ChannelNames));
+    window->tabs()->setCurrentIndex(int(Tab::NetworkSettings));
+    QVERIFY(enabled("fraNetworkSettings"));
+    QVERIFY(prompts->shown.isEmpty());
 }
 
 // ---- Write ------------------------------------------------------------------

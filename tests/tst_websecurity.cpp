@@ -112,6 +112,8 @@ private slots:
     void foreignCharacterPastedIsRefused();
     void failedWrite_data();
     void failedWrite();
+    void incompleteReadDisarmsWrite_data();
+    void incompleteReadDisarmsWrite();
     void notConnected_data();
     void notConnected();
     void buttonsLockedWhileRunning();
@@ -759,6 +761,42 @@ void TestWebSecurity::failedWrite()
     if (failAt == 0x02C0)
         QVERIFY(block(0x02A0) != before.mid(0x02A0, 16));
     QVERIFY(enabled(QStringLiteral("cmdWriteWBISettings")) && enabled(QStringLiteral("cmdReadWBISettings")));
+}
+
+void TestWebSecurity::incompleteReadDisarmsWrite_data()
+{
+    QTest::addColumn<quint16>("failAt");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("no reply at block 3") << quint16(0x02D0) << int(FaultKind::Silence) << "Reading block 3 of 3";
+    QTest::newRow("block 2 denied") << quint16(0x02C0) << int(FaultKind::Deny) << "Reading block 2 of 3";
+    QTest::newRow("block 1 unfit") << quint16(0x02B0) << int(FaultKind::BadReply) << "Reading block 1 of 3";
+}
+
+void TestWebSecurity::incompleteReadDisarmsWrite()
+{
+    QFETCH(quint16, failAt);
+    QFETCH(int, kind);
+    QFETCH(QString, line);
+    setLevels(kFF, kZero, kSomeHash);
+    w<QLineEdit>("txtTimeout")->setText(kReplyTimeout);
+    connectAndOpen();
+    readPage();
+    QVERIFY(enabled(QStringLiteral("cmdWriteWBISettings")));
+    // Read again; the unit fails one block of it.
+    sim->addFault({.kind = FaultKind(kind), .count = FaultKind(kind) == FaultKind::BadReply ? 4 : 1,
+                   .match = [failAt](const QByteArray &p) { return p.size() >= 4 && addressOf(p) == failAt; }});
+    click(QStringLiteral("cmdReadWBISettings"));
+    QCOMPARE(status(), failedLine(line, FaultKind(kind)));
+    // What the boxes show is partly the earlier read's: nothing of it is written.
+    QVERIFY(!enabled(QStringLiteral("cmdWriteWBISettings")));
+    QVERIFY(enabled(QStringLiteral("cmdReadWBISettings")));
+    sim->clearReceived();
+    click(QStringLiteral("cmdWriteWBISettings"));
+    QVERIFY(sim->received().isEmpty());
+    // A complete read arms it again.
+    readPage();
+    QVERIFY(enabled(QStringLiteral("cmdWriteWBISettings")));
 }
 
 void TestWebSecurity::notConnected_data()

@@ -199,10 +199,16 @@ void ChangeoverPage::unlockWindow()
 
 void ChangeoverPage::cmdReadJXVOptions_Click()
 {
-    const int pause = sleepDelayMs(host().sleepDelayText());
     const UnitLink::Turn turn = startClick([this] { cmdReadJXVOptions_Click(); });
     if (!turn)
         return;
+    readOptions();
+}
+
+// Runs in the turn of the click that called it.
+void ChangeoverPage::readOptions()
+{
+    const int pause = sleepDelayMs(host().sleepDelayText());
     const quint8 relay = static_cast<quint8>(host().link().RelayAddress);
     const Locking locking{[this] {
                               m_liveValuesShown = false;
@@ -436,7 +442,8 @@ void ChangeoverPage::cmdSaveCurrent_Click(int index)
         host().setMemoryStatus(kNoInletText);
         return;
     }
-    UnitLink::Turn turn = startClick([this, index] { cmdSaveCurrent_Click(index); }, cmdSaveCurrent[index]->text());
+    const UnitLink::Turn turn =
+        startClick([this, index] { cmdSaveCurrent_Click(index); }, cmdSaveCurrent[index]->text());
     if (!turn)
         return;
     Timing timing{};
@@ -478,6 +485,7 @@ void ChangeoverPage::cmdSaveCurrent_Click(int index)
     host().setResetEthernetEnabled(true);
     unlockWindow();
     // The read shows what the unit now holds and starts the polling again.
-    turn.end();
-    cmdReadJXVOptions_Click();
+    // It belongs to this click: still in its turn, no Relay ID picked
+    // meanwhile can move it to another unit.
+    readOptions();
 }

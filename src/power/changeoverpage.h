@@ -62,6 +62,8 @@ private:
     static int tickedCode(const std::array<QRadioButton *, 5> &options);
     static void tick(QButtonGroup *group, const std::array<QRadioButton *, 5> &options, int code);
 
+    // The read of Read Changeover Options, in a turn already held.
+    void readOptions();
     void pollTick(int generation);
     void setStartupSavesEnabled(bool enabled);
     void setLiveSavesEnabled(bool enabled);

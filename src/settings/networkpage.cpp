@@ -193,12 +193,22 @@ void NetworkPage::wireRules()
 
 QStringList NetworkPage::framesToEnable() const
 {
-    if (!host().LoggedIn())
+    if (!host().LoggedIn() || !m_settingsShown)
         return {};
     return kReadFrames + QStringList{QStringLiteral("fraFixedIPSettings")};
 }
 
 void NetworkPage::clearFields()
+{
+    emptyFields();
+    // Empty boxes belong to no unit: the page stays locked, as after
+    // Connect, until a read fills it again.
+    for (QGroupBox *frame : {fraNetworkSettings, fraFixedIPSettings, fraTCPports, fraARP, fraSnmpSettings,
+                             fraArmButtons, fraMiscOptions, fraOledTimeout, fraUnitID})
+        frame->setEnabled(false);
+}
+
+void NetworkPage::emptyFields()
 {
     for (const TextBinding &b : kTextBindings)
         textBox(b)->clear();
@@ -211,6 +221,10 @@ void NetworkPage::clearFields()
     // the unit that was read: nothing is written until the next read.
     cmdWriteNetworkSettings->setEnabled(false);
     m_unitIdPrefix.clear();
+    m_settingsShown = false;
+    // Emptying is no edit: no reminder is owed for it, as after a read.
+    m_ipAddressChanged = false;
+    m_tcpPortChanged = false;
 }
 
 void NetworkPage::onDisconnect()
@@ -396,7 +410,9 @@ void NetworkPage::cmdReadNetworkSettings_Click()
     runTransaction(host(), plan, onReply,
                    {[this] {
                         lockForRead();
-                        clearFields();
+                        // Emptied but not locked: a re-read leaves the
+                        // frames open, so the unit ID's Write keeps its rule.
+                        emptyFields();
                         // The firmware captions are blanked with this page's fields.
                         host().clearPage(Tab::FirmwareVersions);
                         host().clearPage(Tab::ChannelNames);
@@ -469,6 +485,7 @@ void NetworkPage::finishRead()
         host().setResetEthernetEnabled(true);
         m_ipAddressChanged = false;
         m_tcpPortChanged = false;
+        m_settingsShown = true;
         for (QWidget *w : std::initializer_list<QWidget *>{lblObtainIPAddress, fraFixedIPSettings, lblNetBiosName,
                                                            lblUnitLocation, lblUnitName, lblArmButtonsEnable, lblUnitID,
                                                            lblIPonOLED, lblOledTimeoutText})

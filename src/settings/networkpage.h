@@ -27,7 +27,8 @@ public:
     QString tabCaption() const override { return QStringLiteral("Network Settings"); }
     QStringList framesToEnable() const override;
     QString focusOnTabChange() const override { return QStringLiteral("txtIPAddress"); }
-    // Blanks and unticks every field of the page; their handlers run.
+    // Blanks and unticks every field of the page (their handlers run) and
+    // locks it until the next read.
     void clearFields() override;
     void onDisconnect() override;
 
@@ -88,6 +89,7 @@ private:
     void txtUnitID_Change();
 
     // Read.
+    void emptyFields();
     void lockForRead();
     void showBlock(const netcfg::NetworkBlocks &blocks, netcfg::NetworkSettings &s, const netcfg::ReadStep &step);
 
@@ -114,6 +116,8 @@ private:
     void finishWrite(bool written);
 
 
+    // The boxes hold a complete read with write permission.
+    bool m_settingsShown = false;
     bool m_ipAddressChanged = false;
     bool m_tcpPortChanged = false;
     bool m_fixedIpRed = false;

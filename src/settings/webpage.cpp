@@ -275,6 +275,9 @@ void WebSecurityPage::cmdReadWBISettings_Click()
                    },
                    {[this] {
                         lockButtons();
+                        // Boxes this read does not reach keep the last read's
+                        // levels: only a complete read arms the write again.
+                        m_writeArmed = false;
                         // The placeholders of this read are cleared again by the first edit.
                         m_clearedForEditing = false;
                     },
