@@ -972,9 +972,10 @@ void TestChangeover::waitingSaveEndsWithConnection()
     QVERIFY(waited);
     QTRY_VERIFY_WITH_TIMEOUT(enabled("cmdConnect"), 5000);
     QVERIFY(connectLocked || unitCloses);
-    QVERIFY2(status().endsWith(QStringLiteral("Save as Startup") + kNotSentText), qPrintable(status()));
-    // Closed in the tick's pause: no command was cut off, so none is named.
-    QCOMPARE(status().startsWith(QStringLiteral("The unit closed the connection")), unitCloses);
+    // Closed in the tick's pause: no command was cut off, so none is named,
+    // not even the read that finished before the pause.
+    const QString notSent = QStringLiteral("Save as Startup") + kNotSentText;
+    QCOMPARE(status(), unitCloses ? QStringLiteral("The unit closed the connection; ") + notSent : notSent);
 
     // Connected again: nothing clicked on the last connection runs on this one.
     sim->clearReceived();
