@@ -781,7 +781,7 @@ void frmMainForm::disconnectWindow()
     m_disconnectDone = true;
     // The writes that waited in line are dropped with the connection.
     for (const QString &write : m_link->takeDroppedWrites())
-        m_connectFailure += (m_connectFailure.isEmpty() ? QString() : QStringLiteral("; ")) + write + kNotSentText;
+        m_connectFailure += (m_connectFailure.isEmpty() ? QString() : StatusWords::kSeparator) + write + kNotSentText;
 
     // Until a command cut short has unwound, a new connection waits.
     cmdConnect->setEnabled(!m_link->isBusy());

@@ -203,6 +203,11 @@ void NetworkPage::clearFields()
     emptyFields();
     // Empty boxes belong to no unit: the page stays locked, as after
     // Connect, until a read fills it again.
+    lockFrames();
+}
+
+void NetworkPage::lockFrames()
+{
     for (QGroupBox *frame : {fraNetworkSettings, fraFixedIPSettings, fraTCPports, fraARP, fraSnmpSettings,
                              fraArmButtons, fraMiscOptions, fraOledTimeout, fraUnitID})
         frame->setEnabled(false);
@@ -229,11 +234,11 @@ void NetworkPage::emptyFields()
 
 void NetworkPage::onDisconnect()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             cmdReadNetworkSettings, cmdWriteNetworkSettings, fraFixedIPSettings, fraNetworkSettings, fraTCPports,
-             fraARP, fraSnmpSettings, fraArmButtons, fraMiscOptions, fraOledTimeout, fraUnitID, cmdUnitID,
-             lblObtainIPAddress, lblNetBiosName, lblUnitLocation, lblUnitName, lblOledTimeoutText,
-             lblArmButtonsEnable, lblUnitID, lblIPonOLED})
+    lockFrames();
+    for (QWidget *w : std::initializer_list<QWidget *>{cmdReadNetworkSettings, cmdWriteNetworkSettings, cmdUnitID,
+                                                        lblObtainIPAddress, lblNetBiosName, lblUnitLocation,
+                                                        lblUnitName, lblOledTimeoutText, lblArmButtonsEnable,
+                                                        lblUnitID, lblIPonOLED})
         w->setEnabled(false);
 }
 

@@ -90,6 +90,8 @@ private:
 
     // Read.
     void emptyFields();
+    // The page's own frames, not those of the pages its read opens.
+    void lockFrames();
     void lockForRead();
     void showBlock(const netcfg::NetworkBlocks &blocks, netcfg::NetworkSettings &s, const netcfg::ReadStep &step);
 
