@@ -928,12 +928,12 @@ void TestMacroCore::refused_data()
     const QString import = QStringLiteral("Import Error.");
     auto codeChecksum = [](int n) {
         return QStringLiteral("Checksum Error importing Macro Code at line %1.\r\n"
-                              "Import aborted. Please do not upload to unit.")
+                              "Import aborted. Nothing was changed.")
             .arg(n);
     };
     auto triggerChecksum = [](int n) {
         return QStringLiteral("Checksum Error importing Macro Triggers at line %1.\r\n"
-                              "Import aborted. Please do not upload to unit.")
+                              "Import aborted. Nothing was changed.")
             .arg(n);
     };
     auto format = [](const char *section, int n) {

@@ -1296,13 +1296,13 @@ void TestMacroEditor::loadRefused_data()
     badCode[122][4] = badCode[122][4] == '0' ? '1' : '0';
     QTest::newRow("code checksum")
         << badCode.join('\n') << QStringLiteral("Checksum Error.")
-        << QStringLiteral("Checksum Error importing Macro Code at line 123.\r\nImport aborted. Please do not upload to unit.");
+        << QStringLiteral("Checksum Error importing Macro Code at line 123.\r\nImport aborted. Nothing was changed.");
     QList<QByteArray> badTrigger = lines;
     badTrigger[9][0] = 'x';
     QTest::newRow("trigger checksum")
         << badTrigger.join('\n') << QStringLiteral("Checksum Error.")
         << QStringLiteral(
-               "Checksum Error importing Macro Triggers at line 10.\r\nImport aborted. Please do not upload to unit.");
+               "Checksum Error importing Macro Triggers at line 10.\r\nImport aborted. Nothing was changed.");
     QTest::newRow("cut short") << lines.mid(0, 60).join('\n') << QStringLiteral("Import Error.")
                                << QStringLiteral("File ends early importing Macro Code at line 61.\r\n"
                                                  "Import aborted. Nothing was changed.");

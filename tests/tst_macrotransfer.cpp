@@ -1781,6 +1781,16 @@ void TestMacroTransfer::editorSaysHowTheConnectionEnded_data()
                                       << "Reading unit status" + closed + "; UPLOAD" + kNotSentText;
     QTest::newRow("a waiting DOWNLOAD") << "waiting cmdDownload"
                                         << "Reading unit status" + closed + "; DOWNLOAD" + kNotSentText;
+    // The unit closes in the pause before the first send: nothing went.
+    QTest::newRow("UPLOAD in its pause") << "pause cmdUpload" << "UPLOAD: not sent," + closed.mid(1);
+    QTest::newRow("DOWNLOAD in its pause") << "pause cmdDownload" << "DOWNLOAD: not sent," + closed.mid(1);
+    QTest::newRow("GOTO in its pause") << "pause cmdGoTo" << "GOTO: not sent," + closed.mid(1);
+    // The status read gets no reply; the waiting click then runs, and the
+    // unit closes in its pause.
+    QTest::newRow("a waiting DOWNLOAD run after a silent status read") << "silent cmdDownload"
+                                                                      << "DOWNLOAD: not sent," + closed.mid(1);
+    // The click waited, ran and completed: it went, and is not named.
+    QTest::newRow("a waiting DOWNLOAD that ran") << "ran cmdDownload" << QString();
 }
 
 void TestMacroTransfer::editorSaysHowTheConnectionEnded()
@@ -1795,34 +1805,68 @@ void TestMacroTransfer::editorSaysHowTheConnectionEnded()
         QCOMPARE(status(), kDownloadCompleted);
     sim->clearReceived();
 
-    QMetaObject::Connection watch;
+    // The outlet mask is the editor's to lock, not the main window's.
+    QList<std::pair<QWidget *, bool>> mask;
+    auto *maskFrame = w<QWidget>("fraOutletMask");
+    mask.append({maskFrame, maskFrame->isEnabled()});
+    for (QWidget *c : maskFrame->findChildren<QWidget *>())
+        mask.append({c, c->isEnabled()});
+
+    const QString how = end.section(QLatin1Char(' '), 0, 0);
+    const QString button = end.section(QLatin1Char(' '), 1);
+    QList<QMetaObject::Connection> watch;
     bool waited = false;
     if (end == QLatin1String("idle")) {
         sim->closeConnection();
     } else if (end.startsWith(QLatin1String("cmd"))) {
         faultOn(end == QLatin1String("cmdDownload") ? kReadMemory : kWriteMemory, 5, int(FaultKind::Close));
         click(end);
-    } else if (end.startsWith(QLatin1String("waiting "))) {
-        const QString button = end.mid(8);
+    } else if (how == QLatin1String("pause")) {
+        if (button == QLatin1String("cmdGoTo"))
+            typeGoTo(QStringLiteral("20"));
+        QTimer::singleShot(100, sim.get(), [this] { sim->closeConnection(); });
+        click(button);
+    } else if (how != QLatin1String("read")) {
+        // Clicked while a status read holds the link: the click waits.
+        // "waiting": the unit closes before its turn; "silent": the read
+        // gets no reply, the click runs and the unit closes in its pause;
+        // "ran": the read is answered late, the click runs and completes.
+        if (how == QLatin1String("silent"))
+            sim->addFault({.kind = FaultKind::Silence, .match = SimulatedUnit::withCode(StatusRecord::kReadStatus)});
         bool clicked = false;
-        watch = connect(sim.get(), &SimulatedUnit::requestReceived, this, [&, button](const QByteArray &p) {
+        watch.append(connect(sim.get(), &SimulatedUnit::requestReceived, this, [&](const QByteArray &p) {
             if (clicked || quint8(p.at(1)) != StatusRecord::kReadStatus)
                 return;
             clicked = true;
-            sim->addFault({FaultKind::Late, 1, 2, 2000});
-            QTimer::singleShot(20, this, [&, button] {
+            if (how != QLatin1String("silent"))
+                sim->addFault({FaultKind::Late, 1, 2, how == QLatin1String("ran") ? 300 : 2000});
+            QTimer::singleShot(20, this, [&] {
                 click(button);
                 waited = window->link().hasWaiting();
-                QTimer::singleShot(100, sim.get(), [this] { sim->closeConnection(); });
+                if (how == QLatin1String("waiting"))
+                    QTimer::singleShot(100, sim.get(), [this] { sim->closeConnection(); });
             });
-        });
+        }));
+        if (how == QLatin1String("silent"))
+            watch.append(connect(&window->link(), &UnitLink::timedOut, sim.get(), [this] {
+                QTimer::singleShot(100, sim.get(), [this] { sim->closeConnection(); });
+            }));
         QTRY_VERIFY(clicked);
+        if (how == QLatin1String("ran")) {
+            // The opening's download said so already: its program reads show
+            // that the click's has run.
+            QTRY_VERIFY_WITH_TIMEOUT(sent(kReadMemory).size() == 14 && !editor->isBusy(), 10000);
+            QCOMPARE(status(), kDownloadCompleted);
+            sim->closeConnection();
+        }
     }
     QTRY_VERIFY_WITH_TIMEOUT(window->Disconnected() && !editor->isBusy(), 5000);
-    QObject::disconnect(watch);
-    if (end.startsWith(QLatin1String("waiting "))) {
-        // The click waited, and nothing of it went.
+    for (const QMetaObject::Connection &c : std::as_const(watch))
+        QObject::disconnect(c);
+    if (how == QLatin1String("waiting") || how == QLatin1String("silent") || how == QLatin1String("ran"))
         QVERIFY(waited);
+    if (how == QLatin1String("waiting") || how == QLatin1String("silent") || how == QLatin1String("pause")) {
+        // Nothing of the click went.
         for (const auto &f : sim->received())
             QCOMPARE(quint8(f.payload.at(1)), StatusRecord::kReadStatus);
     }
@@ -1837,6 +1881,8 @@ void TestMacroTransfer::editorSaysHowTheConnectionEnded()
     QCOMPARE(status(), expected);
     for (const char *name : {"cmdDownload", "cmdUpload", "cmdGoTo", "cmdGetStatus", "cmdLoadFile"})
         QVERIFY2(!w<QWidget>(QLatin1String(name))->isEnabled(), name);
+    for (const auto &[control, enabled] : std::as_const(mask))
+        QVERIFY2(control->isEnabled() == enabled, qPrintable(control->objectName()));
 }
 
 void TestMacroTransfer::openedAsTheLinkGoes()

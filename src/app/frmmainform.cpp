@@ -630,8 +630,10 @@ void frmMainForm::SSTab1_Click()
 {
     for (Page *p : std::as_const(m_pages.all))
         p->stopLiveUpdates();
+    // The macro editor is a child too; its frames are its own to lock.
     for (QGroupBox *frame : findChildren<QGroupBox *>())
-        frame->setEnabled(false);
+        if (frame->window() == this)
+            frame->setEnabled(false);
     fraIPAddress->setEnabled(m_disconnected);
     for (QGroupBox *frame : {fraMemoryBlock, fraCommandSent, fraResponse})
         frame->setEnabled(true);

@@ -225,6 +225,8 @@ private:
     // waits in line for it (and runs later) instead.
     UnitLink::Turn takeTurn(void (frmScriptEdit::*handler)(), const QPushButton *button);
     void startStatusTimerByTrace();
+    bool pauseKeepsLink(int ms, const QPushButton *button);
+    void uploadBlocks();
     void showChannelName(int block, const macro::MacroEditorHost::ChannelName &name);
     std::optional<QByteArray> fetchStatus();
 

@@ -98,6 +98,14 @@ QString failedText(const QString &what, const Outcome &outcome, const UnitLink &
     return reason.isEmpty() ? where + QLatin1Char('.') : where + QStringLiteral(": ") + reason;
 }
 
+// A click whose pause before its first send outlived the connection: it
+// names itself, for nothing of it went.
+QString notSentText(const QString &caption, const UnitLink &link)
+{
+    const QString reason = link.endReason();
+    return reason.isEmpty() ? caption + kNotSentText : caption + QStringLiteral(": not sent, ") + reason;
+}
+
 // After a transfer that failed: the runner has said why on the status line
 // when a command failed; a transfer that could not start or lost its link
 // is worded here.
@@ -194,14 +202,13 @@ void frmScriptEdit::cmdDownload_Click()
         setFace(cmdUpload, std::nullopt);
         DisableEditorControls();
         BusyCursor::set();
-        WaitMilliseconds(kTransferPauseMs);
+        bool ready = pauseKeepsLink(kTransferPauseMs, cmdDownload);
 
         // The download stops at the first read that fails: what that read
         // left on the status line stays, and the program is not read.
         // What the main window holds whole (read or loaded, and perhaps
         // edited since) is not read over: that would undo the user's work.
-        bool ready = true;
-        if (!m_host.macroTriggersHeld())
+        if (ready && !m_host.macroTriggersHeld())
             ready = ReadMacroTriggersForEditor();
         noteHeldTriggers();
         if (ready) {
@@ -282,31 +289,50 @@ void frmScriptEdit::upload()
         setFace(cmdUpload, StateColour::Red);
         setFace(cmdDownload, std::nullopt);
         DisableEditorControls();
-        WaitMilliseconds(kTransferPauseMs);
-
-        QList<Command> commands;
-        for (int k = 0; k < kProgramBlocks; ++k) {
-            QByteArray data;
-            for (int i = 0; i < memory::kBlockSize; ++i)
-                data.append(static_cast<char>(m_memory.byte(programBlockAddress(k) + i)));
-            commands.append({progressText(QStringLiteral("Uploading unit settings"), k),
-                             memory::writeMemoryPayload(static_cast<quint8>(link.RelayAddress), programBlockAddress(k),
-                                                        data)});
-        }
-        const Outcome outcome = runOnUnit(planOf(commands), {});
-        if (outcome.completed()) {
-            scrListScroll_Change();
-            setFace(cmdUpload, StateColour::Green);
-            m_unsavedChanges = false;
-            m_status.say(kUploadCompleted);
-        } else {
-            showTransferFailure(m_status, QStringLiteral("Upload"), outcome, link);
-        }
+        if (pauseKeepsLink(kTransferPauseMs, cmdUpload))
+            uploadBlocks();
     }
     BusyCursor::restore();
     EnableEditorControls();
     m_timUDColour->start();
     startStatusTimerByTrace();
+}
+
+void frmScriptEdit::uploadBlocks()
+{
+    UnitLink &link = m_host.link();
+    QList<Command> commands;
+    for (int k = 0; k < kProgramBlocks; ++k) {
+        QByteArray data;
+        for (int i = 0; i < memory::kBlockSize; ++i)
+            data.append(static_cast<char>(m_memory.byte(programBlockAddress(k) + i)));
+        commands.append({progressText(QStringLiteral("Uploading unit settings"), k),
+                         memory::writeMemoryPayload(static_cast<quint8>(link.RelayAddress), programBlockAddress(k),
+                                                    data)});
+    }
+    const Outcome outcome = runOnUnit(planOf(commands), {});
+    if (outcome.completed()) {
+        scrListScroll_Change();
+        setFace(cmdUpload, StateColour::Green);
+        m_unsavedChanges = false;
+        m_status.say(kUploadCompleted);
+    } else {
+        showTransferFailure(m_status, QStringLiteral("Upload"), outcome, link);
+    }
+}
+
+// The fixed pause before a transfer or go-to serves events, the link's end
+// among them: false, and the line says the click never went, when the
+// connection did not outlast it.
+bool frmScriptEdit::pauseKeepsLink(int ms, const QPushButton *button)
+{
+    UnitLink &link = m_host.link();
+    const quint64 connection = link.connection();
+    WaitMilliseconds(ms);
+    if (link.isConnected() && link.connection() == connection)
+        return true;
+    m_status.say(notSentText(button->text(), link));
+    return false;
 }
 
 void frmScriptEdit::timUDColour_Timer()
@@ -516,7 +542,7 @@ void frmScriptEdit::cmdGoTo_Click()
     DisableEditorControls();
     m_timTrace->stop();
     m_timUpdate->stop();
-    WaitMilliseconds(kGoToPauseMs);
+    const bool linkKept = pauseKeepsLink(kGoToPauseMs, cmdGoTo);
 
     const quint8 line = HexPairToByte(txtGoTo->text());
     enum class Answer { None, Echo, Denied } answer = Answer::None;
@@ -547,9 +573,11 @@ void frmScriptEdit::cmdGoTo_Click()
         };
         return go;
     };
-    const Outcome outcome = link.isConnected() ? runOnUnit(plan, {}) : Outcome{Outcome::LinkLost, 0};
+    const Outcome outcome = linkKept ? runOnUnit(plan, {}) : Outcome{};
 
-    if (outcome.kind == Outcome::LinkLost || !link.isConnected()) {
+    if (!linkKept) {
+        // The pause has said so.
+    } else if (outcome.kind == Outcome::LinkLost || !link.isConnected()) {
         const QString reason = link.endReason();
         m_status.say(reason.isEmpty() ? kNotConnected : QStringLiteral("GoTo: ") + reason);
     } else if (answer == Answer::Echo) {

@@ -30,7 +30,6 @@ const QByteArray kDisabled = QByteArrayLiteral("Disabled");
 
 const QString kChecksumTitle = QStringLiteral("Checksum Error.");
 const QString kImportTitle = QStringLiteral("Import Error.");
-const QString kChecksumAborted = QStringLiteral("Import aborted. Please do not upload to unit.");
 const QString kNothingChanged = QStringLiteral("Import aborted. Nothing was changed.");
 
 enum class Section { Triggers, Code };
@@ -50,7 +49,7 @@ MacroFileError lineError(const QString &title, const QString &what, Section sect
 
 MacroFileError checksumError(Section s, int line)
 {
-    return lineError(kChecksumTitle, QStringLiteral("Checksum Error"), s, line, kChecksumAborted);
+    return lineError(kChecksumTitle, QStringLiteral("Checksum Error"), s, line, kNothingChanged);
 }
 
 MacroFileError formatError(Section s, int line)
