@@ -73,6 +73,7 @@ private slots:
     void unitSelection();
     void relayIdEndsWhatPagesHold_data();
     void relayIdEndsWhatPagesHold();
+    void relayIdAfterFailedRead();
     void tabGating();
     void busyCursorDoesNotStack();
 
@@ -705,6 +706,30 @@ void TestMainWindow::relayIdEndsWhatPagesHold()
     click(read);
     QVERIFY(!payloads().isEmpty());
     QVERIFY(!w<QPushButton>(write)->isEnabled());
+}
+
+void TestMainWindow::relayIdAfterFailedRead()
+{
+    Watchdog dog(30000, "a read or a Relay ID pick never ended");
+    connectToSim();
+    QTest::mouseClick(w<QRadioButton>("OptButID_3"), Qt::LeftButton);
+    sim->addFault({.kind = FaultKind::Silence});
+    click(QStringLiteral("cmdReadNetworkSettings"));
+    QCOMPARE(status(), QStringLiteral("Read Unit ID") + kNoReplyText);
+    QVERIFY(!w<QPushButton>("cmdReadNetworkSettings")->isEnabled());
+
+    // The pick cannot open Read again: its line says what can.
+    QTest::mouseClick(w<QRadioButton>("OptButID_1"), Qt::LeftButton);
+    QCOMPARE(status(), QStringLiteral("Relay ID 1 selected: the pages are empty until read from this unit, which "
+                                      "needs Disconnect and Connect after the failed read"));
+    QVERIFY(!w<QPushButton>("cmdReadNetworkSettings")->isEnabled());
+
+    // A new connection may read again.
+    click(QStringLiteral("cmdDisconnect"));
+    connectToSim();
+    QTRY_VERIFY(w<QPushButton>("cmdReadNetworkSettings")->isEnabled());
+    QTest::mouseClick(w<QRadioButton>("OptButID_2"), Qt::LeftButton);
+    QCOMPARE(status(), QStringLiteral("Relay ID 2 selected: the pages are empty until read from this unit"));
 }
 
 void TestMainWindow::tabGating()

@@ -567,8 +567,12 @@ void frmMainForm::OptButID_Click(int index)
         for (Page *p : std::as_const(m_pages.all))
             p->stopLiveUpdates();
         clearPageFields();
-        setMemoryStatus(QStringLiteral("Relay ID %1 selected: the pages are empty until read from this unit")
-                            .arg(unitCaption(index)));
+        QString line = QStringLiteral("Relay ID %1 selected: the pages are empty until read from this unit")
+                           .arg(unitCaption(index));
+        // Read stays locked after a failed read, whichever unit is picked.
+        if (m_pages.network->readFailed())
+            line += QStringLiteral(", which needs Disconnect and Connect after the failed read");
+        setMemoryStatus(line);
     }
 }
 

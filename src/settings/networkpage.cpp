@@ -424,6 +424,7 @@ void NetworkPage::cmdReadNetworkSettings_Click()
                         host().clearPage(Tab::MacroTriggers);
                     },
                     [this](const Outcome &outcome) {
+                        m_readFailed = !outcome.completed();
                         if (outcome.completed())
                             finishRead();
                     }});
@@ -641,6 +642,7 @@ QString NetworkPage::unitLocationText() const
 
 void NetworkPage::armRead()
 {
+    m_readFailed = false;
     cmdReadNetworkSettings->setEnabled(true);
 }
 

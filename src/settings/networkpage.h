@@ -42,6 +42,9 @@ public:
     // connection's caption compares its port with the control ports.
     void armRead();
     void lockReadAndWrite();
+    // The last read on this connection failed, which keeps the window
+    // locked until the next connect.
+    bool readFailed() const { return m_readFailed; }
     QString controlPortText(int index) const;
     // The unit name and location boxes, for the macro editor's file header.
     QString unitNameText() const;
@@ -120,6 +123,7 @@ private:
 
     // The boxes hold a complete read with write permission.
     bool m_settingsShown = false;
+    bool m_readFailed = false;
     bool m_ipAddressChanged = false;
     bool m_tcpPortChanged = false;
     bool m_fixedIpRed = false;
