@@ -105,6 +105,8 @@ private slots:
     void dleBytesBothWays();
     void invalidFieldStopsWrite();
     void redFrameStopsWrite();
+    void redFrameNamesTheAddress_data();
+    void redFrameNamesTheAddress();
     void notConnectedSendsNothing();
     void clickWhileBusyWaitsItsTurn_data();
     void clickWhileBusyWaitsItsTurn();
@@ -763,6 +765,49 @@ void TestNetworkPage::redFrameStopsWrite()
     QCOMPARE(d.mid(0x02E0, 16), QByteArray("meadow\0\0", 8) + hex("FF FF FF FF F7 FF FF FF"));
     QCOMPARE(d.mid(0x0320, 16), QByteArray(16, '\0'));
     QCOMPARE(d.mid(0x0030, 16), hex("FFFFFFFF FFFFFFFF FFFF FFFF FFFF FF 3F"));
+}
+
+void TestNetworkPage::redFrameNamesTheAddress_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("line");
+    const QString own = QStringLiteral("the unit's own address must start with 1 to 223; nothing written");
+    const QString notQuad = QStringLiteral("not four numbers from 0 to 255 separated by dots; nothing written");
+    QTest::newRow("unit IP 0.1.2.3") << "txtIPAddress" << "0.1.2.3" << "IP Address 0.1.2.3 refused: " + own;
+    QTest::newRow("unit IP 224.0.0.1") << "txtIPAddress" << "224.0.0.1" << "IP Address 224.0.0.1 refused: " + own;
+    QTest::newRow("unit IP of three parts") << "txtIPAddress" << "10.1.2" << "IP Address 10.1.2 refused: " + notQuad;
+    QTest::newRow("unit IP emptied") << "txtIPAddress" << "" << "IP Address refused: " + notQuad;
+    QTest::newRow("gateway of three parts")
+        << "txtDefaultGateway" << "1.2.3" << "Default Gateway 1.2.3 refused: " + notQuad;
+    QTest::newRow("secondary DNS 256.1.1.1")
+        << "txtSecondaryDNS" << "256.1.1.1" << "Secondary DNS 256.1.1.1 refused: " + notQuad;
+}
+
+// DHCP off, an address the unit cannot take: the click sends nothing and
+// the status line names the box, what it holds and why.
+void TestNetworkPage::redFrameNamesTheAddress()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, typed);
+    QFETCH(QString, line);
+    loadDemoNetworkConfig(*sim);
+    connectToSim();
+    read();
+    QVERIFY(!w<QCheckBox>("chkDHCP")->isChecked());
+    type(control, typed);
+    leave();
+    QVERIFY(page()->fixedIpFrameRed());
+    prompts->clear();
+    sim->clearReceived();
+    click(QStringLiteral("cmdWriteNetworkSettings"));
+
+    QVERIFY(sim->received().isEmpty());
+    QCOMPARE(status(), line);
+    QVERIFY(prompts->shown.isEmpty());
+    QCOMPARE(text(control), typed);
+    QVERIFY(enabled("cmdWriteNetworkSettings"));
+    QVERIFY(!BusyCursor::isSet());
 }
 
 void TestNetworkPage::notConnectedSendsNothing()

@@ -292,6 +292,21 @@ bool unitAddressValid(const QString &text)
     return first != 0 && first <= 223;
 }
 
+std::optional<QString> fixedAddressProblem(const QString &text, bool unitOwn)
+{
+    if (!QuadValid(text))
+        return QStringLiteral("not four numbers from 0 to 255 separated by dots");
+    if (unitOwn && !unitAddressValid(text))
+        return QStringLiteral("the unit's own address must start with 1 to 223");
+    return std::nullopt;
+}
+
+QString fixedAddressRefusedText(const QString &caption, const QString &text, const QString &problem)
+{
+    const QString what = text.isEmpty() ? caption : caption + QLatin1Char(' ') + text;
+    return QStringLiteral("%1 refused: %2; nothing written").arg(what, problem);
+}
+
 qint64 normalisedOledTimeout(const QString &text)
 {
     const qint64 n = floorDiv(roundHalfEven(leadingNumber(text)) + 9, 10) * 10;

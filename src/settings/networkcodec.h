@@ -204,6 +204,14 @@ std::optional<QString> decodeUnitTypeCode(const QByteArray &collapsedReply);
 // The unit's own address must also not start with 0 or 224 to 255.
 bool unitAddressValid(const QString &text);
 
+// Why an address box of the Fixed IP Settings turns red, or none while it
+// holds an address the unit can take; `unitOwn` for the unit's own address.
+std::optional<QString> fixedAddressProblem(const QString &text, bool unitOwn);
+
+// The status line of a write refused for such a box: its caption, what it
+// holds, why, and that nothing was written.
+QString fixedAddressRefusedText(const QString &caption, const QString &text, const QString &problem);
+
 // Focus-leave rules. The write applies the two time-out rules as well.
 qint64 normalisedOledTimeout(const QString &text); // multiple of 10, at most 2540
 qint64 normalisedTcpTimeout(const QString &text);  // 0 to 2540, multiple of 10

@@ -247,14 +247,14 @@ void NetworkPage::onDisconnect()
 void NetworkPage::txtIPAddress_Change()
 {
     m_ipAddressChanged = true;
-    const bool valid = netcfg::unitAddressValid(addressBox[kIp]->text());
+    const bool valid = !netcfg::fixedAddressProblem(addressBox[kIp]->text(), true);
     setTextColour(addressLabel[kIp], QPalette::WindowText, valid ? StateColour::Black : StateColour::Red);
     fraFixedIPSettings_Click();
 }
 
 void NetworkPage::addressCheck(int index)
 {
-    const bool valid = netcfg::QuadValid(addressBox[index]->text());
+    const bool valid = !netcfg::fixedAddressProblem(addressBox[index]->text(), false);
     setTextColour(addressLabel[index], QPalette::WindowText, valid ? StateColour::Black : StateColour::Red);
     fraFixedIPSettings_Click();
 }
@@ -544,16 +544,33 @@ QCheckBox *NetworkPage::checkBox(const CheckBinding &b) const
     return m_checkBoxes.at(static_cast<size_t>(&b - kCheckBindings));
 }
 
+QString NetworkPage::fixedAddressRefusal() const
+{
+    for (int i = kIp; i <= kSecondaryDns; ++i) {
+        const QString text = addressBox[i]->text();
+        if (const std::optional<QString> problem = netcfg::fixedAddressProblem(text, i == kIp)) {
+            QString caption = addressLabel[i]->text();
+            if (caption.endsWith(QLatin1Char(':')))
+                caption.chop(1);
+            return netcfg::fixedAddressRefusedText(caption, text, *problem);
+        }
+    }
+    return {};
+}
+
 void NetworkPage::cmdWriteNetworkSettings_Click()
 {
-    // An invalid fixed IP address is shown by the red frame alone.
-    if (m_fixedIpRed)
-        return;
     UnitLink &link = host().link();
     // Without a connection nothing can be sent, so nothing is locked either:
     // the page stays as it is until the disconnect resets the window.
     if (host().Disconnected() || !link.isConnected())
         return;
+    // The red frame was there before the click: the line says which address
+    // stopped the write, so the click is not met with silence.
+    if (m_fixedIpRed) {
+        host().setMemoryStatus(fixedAddressRefusal());
+        return;
+    }
     const UnitLink::Turn turn = link.takeTurnOrWait(this, [this] { cmdWriteNetworkSettings_Click(); },
                                                         cmdWriteNetworkSettings->text());
     if (!turn)

@@ -114,6 +114,8 @@ private:
     QCheckBox *checkBox(const CheckBinding &b) const;
     void finishRead();
     // Write.
+    // The line for a write the red Fixed IP Settings stop, naming the first red box.
+    QString fixedAddressRefusal() const;
     void lockForWrite();
     void finishWrite(bool written);
 
