@@ -124,6 +124,8 @@ private slots:
     void portEnableRule();
     void keyBoxes();
     void keyGen();
+    void keyLeftOutIsNamed_data();
+    void keyLeftOutIsNamed();
     void clearedOnDisconnect();
 
     void unitIdWrite_data();
@@ -1179,6 +1181,77 @@ void TestNetworkPage::keyGen()
     const QByteArray &d = sim->memory(Processor::Display);
     QCOMPARE(d.mid(0x02F0, 16), QByteArray::fromHex(keyA.toLatin1()));
     QCOMPARE(d.mid(0x0310, 16), QByteArray::fromHex(keyC.toLatin1()));
+}
+
+namespace {
+// How a row edits a key box, besides typing a text over what it shows.
+const QString kUntouched = QStringLiteral("(untouched)");
+const QString kBackspaceAtEnd = QStringLiteral("(backspace at end)");
+} // namespace
+
+void TestNetworkPage::keyLeftOutIsNamed_data()
+{
+    // The demo unit: key A set (shown as the "is set" text), B a key, C all FF.
+    QTest::addColumn<QStringList>("edits"); // keys A, B, C
+    QTest::addColumn<QString>("writtenKeys");
+    QTest::addColumn<QString>("line");
+    const QString done = QStringLiteral("Memory write complete.");
+    const QString leftOut = QStringLiteral("; Master Key %1 not written: not 32 hex digits");
+    const QString key(QStringLiteral("00112233445566778899AABBCCDDEEF0"));
+    QTest::newRow("secret key A untouched: kept, not named")
+        << QStringList{kUntouched, kUntouched, kUntouched} << "BC" << done;
+    QTest::newRow("secret key A shortened") << QStringList{kBackspaceAtEnd, kUntouched, kUntouched} << "BC"
+                                            << done + leftOut.arg("A");
+    QTest::newRow("short key typed over secret key A") << QStringList{"0123", kUntouched, kUntouched} << "BC"
+                                                       << done + leftOut.arg("A");
+    QTest::newRow("key B emptied") << QStringList{kUntouched, "", kUntouched} << "C" << done + leftOut.arg("B");
+    QTest::newRow("key B of 31 digits") << QStringList{kUntouched, key.chopped(1), kUntouched} << "C"
+                                        << done + leftOut.arg("B");
+    QTest::newRow("key C of 32 digits written") << QStringList{kUntouched, kUntouched, key} << "BC" << done;
+    QTest::newRow("keys A and C left out, in order") << QStringList{"1", key, "ABC"} << "B"
+                                                     << done + leftOut.arg("A") + leftOut.arg("C");
+}
+
+// A key box the write skips is named on the line beside the success: a
+// re-read showing the old key is not the first the user hears of it.
+void TestNetworkPage::keyLeftOutIsNamed()
+{
+    QFETCH(QStringList, edits);
+    QFETCH(QString, writtenKeys);
+    QFETCH(QString, line);
+    loadDemoNetworkConfig(*sim);
+    connectToSim();
+    read();
+    const QByteArray before = sim->memory(Processor::Display);
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("txtChaskey_%1").arg(i);
+        if (edits[i] == kBackspaceAtEnd) {
+            QLineEdit *key = box(name);
+            key->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(key->selectedText(), key->text());
+            QTest::keyClick(key, Qt::Key_End);
+            QTest::keyClick(key, Qt::Key_Backspace);
+            QCOMPARE(key->text(), netcfg::kChaskeyIsSetText.chopped(1));
+        } else if (edits[i] != kUntouched) {
+            type(name, edits[i]);
+        }
+    }
+    leave();
+    sim->clearReceived();
+    click(QStringLiteral("cmdWriteNetworkSettings"));
+
+    QCOMPARE(status(), line);
+    const QList<quint16> blocks = {0x02F0, 0x0300, 0x0310};
+    const QList<QByteArray> sentWrites = writes();
+    for (int i = 0; i < 3; ++i) {
+        const bool written = writtenKeys.contains(QLatin1Char("ABC"[i]));
+        const bool sent = std::any_of(sentWrites.begin(), sentWrites.end(),
+                                      [&](const QByteArray &p) { return isWrite(p, blocks[i]); });
+        QVERIFY2(sent == written, qPrintable(QStringLiteral("key %1").arg(QLatin1Char("ABC"[i]))));
+        const QByteArray expected = written ? QByteArray::fromHex(text(QStringLiteral("txtChaskey_%1").arg(i)).toLatin1())
+                                            : before.mid(blocks[i], 16);
+        QCOMPARE(sim->memory(Processor::Display).mid(blocks[i], 16).toHex(' '), expected.toHex(' '));
+    }
 }
 
 void TestNetworkPage::clearedOnDisconnect()

@@ -383,6 +383,13 @@ bool chaskeyKeyValid(const QString &text)
            && std::all_of(text.begin(), text.end(), [](QChar c) { return hexDigit(c) >= 0; });
 }
 
+KeyWrite chaskeyKeyWrite(const QString &text)
+{
+    if (chaskeyKeyValid(text))
+        return KeyWrite::Written;
+    return text == kChaskeyIsSetText ? KeyWrite::KeptSecret : KeyWrite::LeftOut;
+}
+
 QString generateChaskeyKey(const std::function<quint32()> &draw)
 {
     // Throwing 255 away leaves 0..254 equally likely; folding it onto
@@ -564,13 +571,26 @@ QList<WriteStep> networkWritePlan(const NetworkSettings &s)
     add(kPortOptionsBlock, portOptions);
 
     for (size_t i = 0; i < kChaskeyKeyBlock.size(); ++i) {
-        if (chaskeyKeyValid(s.chaskey[i]))
+        if (chaskeyKeyWrite(s.chaskey[i]) == KeyWrite::Written)
             add(kChaskeyKeyBlock[i], QByteArray::fromHex(s.chaskey[i].toLatin1()));
     }
 
     add(kCommunityContinuationBlock, padded(community.mid(kCommunityHead), kBlockSize, kNul));
     add(kSysContactBlock, text(s.sysContact, kUnitTextMax, kBlank));
     return plan;
+}
+
+QStringList keysLeftOut(const NetworkSettings &s)
+{
+    // Named as the page captions them: the "Master Key" column, the port's row.
+    QStringList out;
+    for (size_t i = 0; i < s.chaskey.size(); ++i) {
+        if (chaskeyKeyWrite(s.chaskey[i]) == KeyWrite::LeftOut)
+            out.append(QStringLiteral("Master Key %1 not written: not %2 hex digits")
+                           .arg(QLatin1String(kPortLetters[i]))
+                           .arg(kChaskeyDigits));
+    }
+    return out;
 }
 
 QString writeProgressText(const WriteStep &step)

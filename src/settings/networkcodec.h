@@ -7,6 +7,7 @@
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -236,6 +237,12 @@ std::optional<QChar> filterKey(KeyFilter filter, QChar typed);
 // A key box is written only when it holds exactly 32 hex digits.
 bool chaskeyKeyValid(const QString &text);
 
+// What the write does with a key box: writes its key; keeps the unit's own
+// while the box still shows that the key is set (the unit keeps it secret);
+// or leaves out a box changed to anything else, which the user is told.
+enum class KeyWrite { Written, KeptSecret, LeftOut };
+KeyWrite chaskeyKeyWrite(const QString &text);
+
 // 32 upper-case hex digits of 16 bytes, each uniform in 0..254. `draw` gives
 // raw random bits; a draw whose low byte is 255 is thrown away.
 QString generateChaskeyKey(const std::function<quint32()> &draw);
@@ -277,6 +284,10 @@ struct WriteStep
 // The display blocks in the order they are written. Empty when the settings
 // do not validate, so nothing can be sent from them.
 QList<WriteStep> networkWritePlan(const NetworkSettings &settings);
+
+// What a completed write adds to its line, one entry per key box it left
+// out: "Master Key A not written: not 32 hex digits".
+QStringList keysLeftOut(const NetworkSettings &settings);
 
 // "Writing block k of 14".
 QString writeProgressText(const WriteStep &step);

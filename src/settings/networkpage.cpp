@@ -7,6 +7,7 @@
 #include "ui/pagehost.h"
 #include "link/prompts.h"
 #include "ui/selectall.h"
+#include "ui/statuswords.h"
 #include "ui/transaction.h"
 #include "link/unitlink.h"
 
@@ -340,7 +341,7 @@ void NetworkPage::txtForceDisconnect_LostFocus()
 void NetworkPage::txtChaskey_Change(int index)
 {
     // Red exactly when the box would not be written.
-    const bool writable = netcfg::chaskeyKeyValid(txtChaskey[index]->text());
+    const bool writable = netcfg::chaskeyKeyWrite(txtChaskey[index]->text()) == netcfg::KeyWrite::Written;
     setTextColour(txtChaskey[index], QPalette::Text, writable ? StateColour::Black : StateColour::Red);
 }
 
@@ -588,8 +589,10 @@ void NetworkPage::cmdWriteNetworkSettings_Click()
     for (const netcfg::WriteStep &step : netcfg::networkWritePlan(s))
         commands.append({netcfg::writeProgressText(step),
                          netcfg::writeMemoryPayload(link.DisplayAddress, step.address, step.data)});
+    const QStringList keysLeftOut = netcfg::keysLeftOut(s);
     runTransaction(host(), planOf(commands), {},
-                   {[this] { lockForWrite(); }, [this](const Outcome &outcome) { finishWrite(outcome.completed()); }});
+                   {[this] { lockForWrite(); },
+                    [this, keysLeftOut](const Outcome &outcome) { finishWrite(outcome.completed(), keysLeftOut); }});
 }
 
 void NetworkPage::lockForWrite()
@@ -603,10 +606,12 @@ void NetworkPage::lockForWrite()
 }
 
 // Runs only while the connection the write began on is still up.
-void NetworkPage::finishWrite(bool written)
+void NetworkPage::finishWrite(bool written, const QStringList &keysLeftOut)
 {
     if (written) {
-        host().setMemoryStatus(netcfg::kWriteCompleteText);
+        // A key the write skipped is said beside the success, or a re-read
+        // showing the old key would be the first the user hears of it.
+        host().setMemoryStatus((QStringList{netcfg::kWriteCompleteText} + keysLeftOut).join(StatusWords::kSeparator));
         if (host().LoggedIn()) {
             host().setFramesEnabled(kWriteFrames, true);
             cmdWriteNetworkSettings->setEnabled(true);
