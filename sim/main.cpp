@@ -84,13 +84,18 @@ int main(int argc, char *argv[])
         loadDemoSecurityConfig(unit);
         loadDemoPowerConfig(unit);
     }
-    if (unitId >= 0)
-        unit.setUnitId(simAddressForUnitId(static_cast<quint8>(unitId)));
     if (parser.isSet(imageOption)) {
         QString error;
         if (!unit.loadImageFile(parser.value(imageOption), &error))
             return fail(error);
     }
+    // The tool reads the ID from the unit's record and then addresses the
+    // unit there, so the unit answers at the ID its memory holds; an ID
+    // given on the command line is written into that record first.
+    if (unitId >= 0)
+        setRecordedUnitId(unit, static_cast<quint8>(unitId));
+    else
+        answerAtRecordedUnitId(unit);
 
     QTextStream(stdout) << "norvanta-unit-sim listening on " << address.toString() << " port " << unit.port()
                         << Qt::endl;

@@ -10,6 +10,9 @@ using Processor = SimulatedUnit::Processor;
 constexpr quint8 kWriteUnitID = 0x23;
 constexpr quint8 kReadUnitType = 0x41;
 
+// Relay memory 0 to 4: four prefix bytes, then the unit ID.
+constexpr int kUnitIdByte = 4;
+
 // The tool looks only at data bytes 3 and 4 and at the length of the reply;
 // the rest is filler that holds no DLE, so the reply needs no escaping.
 QByteArray unitTypeData(SimUnitType type)
@@ -47,12 +50,11 @@ Reply writeUnitID(SimulatedUnit &unit, Processor proc, const QByteArray &payload
 {
     if (proc != Processor::Relay || payload.size() != 7)
         return Reply::silence();
-    QByteArray &relay = unit.memory(Processor::Relay);
+    const QByteArray &relay = unit.memory(Processor::Relay);
     if (payload.mid(2, 4) != relay.left(4))
         return {};
     const quint8 newId = static_cast<quint8>(payload.at(6));
-    relay[4] = static_cast<char>(newId);
-    unit.setUnitId(simAddressForUnitId(newId));
+    setRecordedUnitId(unit, newId);
     Reply reply;
     reply.replyAddress = newId;
     return reply;
@@ -95,6 +97,17 @@ int simAddressForUnitId(quint8 unitId)
     return unitId < 0x61 ? unitId : -1;
 }
 
+void answerAtRecordedUnitId(SimulatedUnit &unit)
+{
+    unit.setUnitId(simAddressForUnitId(static_cast<quint8>(unit.memory(Processor::Relay).at(kUnitIdByte))));
+}
+
+void setRecordedUnitId(SimulatedUnit &unit, quint8 unitId)
+{
+    unit.memory(Processor::Relay)[kUnitIdByte] = static_cast<char>(unitId);
+    answerAtRecordedUnitId(unit);
+}
+
 std::array<quint16, 3> demoControlPorts(quint16 portA)
 {
     if (portA == 0)
@@ -108,7 +121,7 @@ void loadDemoNetworkConfig(SimulatedUnit &unit, quint16 portA)
 {
     QByteArray &relay = unit.memory(Processor::Relay);
     put(relay, 0x0000, QByteArrayLiteral("NVKD") + char(0x01));
-    unit.setUnitId(simAddressForUnitId(0x01));
+    answerAtRecordedUnitId(unit);
 
     QByteArray &d = unit.memory(Processor::Display);
     put(d, 0x0010, text("NORVANTA-VKD", 16, ' '));

@@ -29,6 +29,14 @@ SimUnitType simUnitType(SimulatedUnit &unit);
 // 0x61 (the multi-master ID) answers as unit 1; above 0x61 only the defaults.
 int simAddressForUnitId(quint8 unitId);
 
+// The unit answers at the ID its record holds (relay byte 4) besides the
+// default addresses: the tool reads the record and then addresses the unit
+// there. For a record loaded from outside: a memory image, the demo.
+void answerAtRecordedUnitId(SimulatedUnit &unit);
+
+// Writes `unitId` into the record, its prefix left as it is, and answers at it.
+void setRecordedUnitId(SimulatedUnit &unit, quint8 unitId);
+
 // A configured unit for the demo program and the tests: unit ID 1, address
 // 192.168.10.100/24, control ports from `portA` (demoControlPorts), names,
 // community "rack-monitor" (over both community blocks), key A set (read back

@@ -105,6 +105,8 @@ private slots:
     void dleBytesBothWays();
     void invalidFieldStopsWrite();
     void redFrameStopsWrite();
+    void redFrameNamesTheAddress_data();
+    void redFrameNamesTheAddress();
     void notConnectedSendsNothing();
     void clickWhileBusyWaitsItsTurn_data();
     void clickWhileBusyWaitsItsTurn();
@@ -122,6 +124,8 @@ private slots:
     void portEnableRule();
     void keyBoxes();
     void keyGen();
+    void keyLeftOutIsNamed_data();
+    void keyLeftOutIsNamed();
     void clearedOnDisconnect();
 
     void unitIdWrite_data();
@@ -765,6 +769,49 @@ void TestNetworkPage::redFrameStopsWrite()
     QCOMPARE(d.mid(0x0030, 16), hex("FFFFFFFF FFFFFFFF FFFF FFFF FFFF FF 3F"));
 }
 
+void TestNetworkPage::redFrameNamesTheAddress_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("line");
+    const QString own = QStringLiteral("the unit's own address must start with 1 to 223; nothing written");
+    const QString notQuad = QStringLiteral("not four numbers from 0 to 255 separated by dots; nothing written");
+    QTest::newRow("unit IP 0.1.2.3") << "txtIPAddress" << "0.1.2.3" << "IP Address 0.1.2.3 refused: " + own;
+    QTest::newRow("unit IP 224.0.0.1") << "txtIPAddress" << "224.0.0.1" << "IP Address 224.0.0.1 refused: " + own;
+    QTest::newRow("unit IP of three parts") << "txtIPAddress" << "10.1.2" << "IP Address 10.1.2 refused: " + notQuad;
+    QTest::newRow("unit IP emptied") << "txtIPAddress" << "" << "IP Address refused: " + notQuad;
+    QTest::newRow("gateway of three parts")
+        << "txtDefaultGateway" << "1.2.3" << "Default Gateway 1.2.3 refused: " + notQuad;
+    QTest::newRow("secondary DNS 256.1.1.1")
+        << "txtSecondaryDNS" << "256.1.1.1" << "Secondary DNS 256.1.1.1 refused: " + notQuad;
+}
+
+// DHCP off, an address the unit cannot take: the click sends nothing and
+// the status line names the box, what it holds and why.
+void TestNetworkPage::redFrameNamesTheAddress()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, typed);
+    QFETCH(QString, line);
+    loadDemoNetworkConfig(*sim);
+    connectToSim();
+    read();
+    QVERIFY(!w<QCheckBox>("chkDHCP")->isChecked());
+    type(control, typed);
+    leave();
+    QVERIFY(page()->fixedIpFrameRed());
+    prompts->clear();
+    sim->clearReceived();
+    click(QStringLiteral("cmdWriteNetworkSettings"));
+
+    QVERIFY(sim->received().isEmpty());
+    QCOMPARE(status(), line);
+    QVERIFY(prompts->shown.isEmpty());
+    QCOMPARE(text(control), typed);
+    QVERIFY(enabled("cmdWriteNetworkSettings"));
+    QVERIFY(!BusyCursor::isSet());
+}
+
 void TestNetworkPage::notConnectedSendsNothing()
 {
     loadDemoNetworkConfig(*sim);
@@ -1134,6 +1181,77 @@ void TestNetworkPage::keyGen()
     const QByteArray &d = sim->memory(Processor::Display);
     QCOMPARE(d.mid(0x02F0, 16), QByteArray::fromHex(keyA.toLatin1()));
     QCOMPARE(d.mid(0x0310, 16), QByteArray::fromHex(keyC.toLatin1()));
+}
+
+namespace {
+// How a row edits a key box, besides typing a text over what it shows.
+const QString kUntouched = QStringLiteral("(untouched)");
+const QString kBackspaceAtEnd = QStringLiteral("(backspace at end)");
+} // namespace
+
+void TestNetworkPage::keyLeftOutIsNamed_data()
+{
+    // The demo unit: key A set (shown as the "is set" text), B a key, C all FF.
+    QTest::addColumn<QStringList>("edits"); // keys A, B, C
+    QTest::addColumn<QString>("writtenKeys");
+    QTest::addColumn<QString>("line");
+    const QString done = QStringLiteral("Memory write complete.");
+    const QString leftOut = QStringLiteral("; Master Key %1 not written: not 32 hex digits");
+    const QString key(QStringLiteral("00112233445566778899AABBCCDDEEF0"));
+    QTest::newRow("secret key A untouched: kept, not named")
+        << QStringList{kUntouched, kUntouched, kUntouched} << "BC" << done;
+    QTest::newRow("secret key A shortened") << QStringList{kBackspaceAtEnd, kUntouched, kUntouched} << "BC"
+                                            << done + leftOut.arg("A");
+    QTest::newRow("short key typed over secret key A") << QStringList{"0123", kUntouched, kUntouched} << "BC"
+                                                       << done + leftOut.arg("A");
+    QTest::newRow("key B emptied") << QStringList{kUntouched, "", kUntouched} << "C" << done + leftOut.arg("B");
+    QTest::newRow("key B of 31 digits") << QStringList{kUntouched, key.chopped(1), kUntouched} << "C"
+                                        << done + leftOut.arg("B");
+    QTest::newRow("key C of 32 digits written") << QStringList{kUntouched, kUntouched, key} << "BC" << done;
+    QTest::newRow("keys A and C left out, in order") << QStringList{"1", key, "ABC"} << "B"
+                                                     << done + leftOut.arg("A") + leftOut.arg("C");
+}
+
+// A key box the write skips is named on the line beside the success: a
+// re-read showing the old key is not the first the user hears of it.
+void TestNetworkPage::keyLeftOutIsNamed()
+{
+    QFETCH(QStringList, edits);
+    QFETCH(QString, writtenKeys);
+    QFETCH(QString, line);
+    loadDemoNetworkConfig(*sim);
+    connectToSim();
+    read();
+    const QByteArray before = sim->memory(Processor::Display);
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("txtChaskey_%1").arg(i);
+        if (edits[i] == kBackspaceAtEnd) {
+            QLineEdit *key = box(name);
+            key->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(key->selectedText(), key->text());
+            QTest::keyClick(key, Qt::Key_End);
+            QTest::keyClick(key, Qt::Key_Backspace);
+            QCOMPARE(key->text(), netcfg::kChaskeyIsSetText.chopped(1));
+        } else if (edits[i] != kUntouched) {
+            type(name, edits[i]);
+        }
+    }
+    leave();
+    sim->clearReceived();
+    click(QStringLiteral("cmdWriteNetworkSettings"));
+
+    QCOMPARE(status(), line);
+    const QList<quint16> blocks = {0x02F0, 0x0300, 0x0310};
+    const QList<QByteArray> sentWrites = writes();
+    for (int i = 0; i < 3; ++i) {
+        const bool written = writtenKeys.contains(QLatin1Char("ABC"[i]));
+        const bool sent = std::any_of(sentWrites.begin(), sentWrites.end(),
+                                      [&](const QByteArray &p) { return isWrite(p, blocks[i]); });
+        QVERIFY2(sent == written, qPrintable(QStringLiteral("key %1").arg(QLatin1Char("ABC"[i]))));
+        const QByteArray expected = written ? QByteArray::fromHex(text(QStringLiteral("txtChaskey_%1").arg(i)).toLatin1())
+                                            : before.mid(blocks[i], 16);
+        QCOMPARE(sim->memory(Processor::Display).mid(blocks[i], 16).toHex(' '), expected.toHex(' '));
+    }
 }
 
 void TestNetworkPage::clearedOnDisconnect()

@@ -4,6 +4,7 @@
 #include "link/framecodec.h"
 #include "sim/handlers.h"
 #include "sim/networkhandlers.h"
+#include "settings/networkcodec.h"
 #include "sim/simulatedunit.h"
 #include "support/bytes.h"
 #include "support/watchdog.h"
@@ -79,6 +80,8 @@ private slots:
     void loadImageFile();
     void demoProgramStarts();
     void demoProgramPortTaken();
+    void programAnswersAtRecordedId_data();
+    void programAnswersAtRecordedId();
 
 private:
     void connectClient(Client &client);
@@ -442,18 +445,18 @@ struct StartedLikeRun
     QProcess bash;
     QByteArray out;
 
-    explicit StartedLikeRun(int port)
+    explicit StartedLikeRun(int port, const QStringList &options = {"--demo"})
     {
         QObject::connect(&bash, &QProcess::readyReadStandardOutput, &bash,
                          [this] { out += bash.readAllStandardOutput(); });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("NORVANTA_SIM_START_SECONDS", "120"); // a loaded machine starts slowly
         bash.setProcessEnvironment(env);
-        bash.start("bash", {"-c",
-                            "source \"$1\"; shift; start_sim \"$@\" || exit \"$SIM_STATUS\"; "
-                            "echo started; read -r _; stop_sim",
-                            "bash", NORVANTA_START_SIM, NORVANTA_SIM_PROGRAM, "--port", QString::number(port),
-                            "--demo"});
+        const QStringList arguments = {"-c",
+                                       "source \"$1\"; shift; start_sim \"$@\" || exit \"$SIM_STATUS\"; "
+                                       "echo started; read -r _; stop_sim",
+                                       "bash", NORVANTA_START_SIM, NORVANTA_SIM_PROGRAM, "--port", QString::number(port)};
+        bash.start("bash", arguments + options);
     }
     ~StartedLikeRun()
     {
@@ -480,6 +483,34 @@ QByteArray readMemory(quint16 port, const QByteArray &request)
     while (clock.elapsed() < 30000 && frame::collapse(client.bytes).size() < whole)
         QTest::qWait(10);
     return frame::collapse(client.bytes).mid(2 + request.size(), count);
+}
+
+// The unit's whole reply to `request`, collapsed, or nothing when it stays
+// silent: a read that is always answered follows on the same connection, and
+// the unit answers in order, so what came before that read's reply is all
+// the unit said to the request.
+QByteArray replyTo(quint16 port, const QByteArray &request)
+{
+    const QByteArray follower = hex("FB 11 00 00 01");
+    const QByteArray followerEcho = hex("10 02") + follower;
+    const int followerWhole = 2 + follower.size() + 1 + 3;
+    Client client;
+    client.socket.connectToHost(QHostAddress::LocalHost, port);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000 && client.socket.state() != QAbstractSocket::ConnectedState)
+        QTest::qWait(10);
+    client.send(frame::build(request) + frame::build(follower));
+    const auto followerIn = [&] {
+        const QByteArray got = frame::collapse(client.bytes);
+        const qsizetype at = got.indexOf(followerEcho);
+        return at >= 0 && got.size() >= at + followerWhole;
+    };
+    while (clock.elapsed() < 30000 && !followerIn())
+        QTest::qWait(10);
+    const QByteArray got = frame::collapse(client.bytes);
+    const qsizetype at = got.indexOf(followerEcho);
+    return at < 0 ? got : got.left(at);
 }
 
 } // namespace
@@ -528,6 +559,77 @@ void TestSim::demoProgramPortTaken()
              errors);
     QCOMPARE(run.bash.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.bash.exitCode(), 1); // the unit's own status
+}
+
+void TestSim::programAnswersAtRecordedId_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("imageId"); // relay byte 4 of an --image file; -1 for none
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<int>("answersAt"); // -1: the default addresses alone
+    QTest::addColumn<QList<int>>("silentAt");
+
+    const QByteArray demo("NVKD");
+    const QByteArray image("SIMG");
+    const QByteArray erased(4, char(0xFF));
+    QTest::newRow("demo, --unit-id 3") << QStringList{"--demo", "--unit-id", "3"} << -1 << demo + char(3) << 3
+                                       << QList<int>{1};
+    QTest::newRow("demo, image of ID 4") << QStringList{"--demo"} << 4 << image + char(4) << 4 << QList<int>{1};
+    QTest::newRow("demo, image of ID 4, --unit-id 2 wins")
+        << QStringList{"--demo", "--unit-id", "2"} << 4 << image + char(2) << 2 << QList<int>{1, 4};
+    QTest::newRow("image of ID 0x61 answers as unit 1")
+        << QStringList{"--demo"} << 0x61 << image + char(0x61) << 1 << QList<int>{0x61};
+    QTest::newRow("demo, image of an erased record") << QStringList{"--demo"} << 0xFF << image + char(0xFF) << -1
+                                                    << QList<int>{1};
+    QTest::newRow("erased, --unit-id 3") << QStringList{"--unit-id", "3"} << -1 << erased + char(3) << 3
+                                         << QList<int>{1};
+}
+
+// Started as a user starts it, the unit answers at the ID its record holds,
+// which is where the tool addresses it after reading that record.
+void TestSim::programAnswersAtRecordedId()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, imageId);
+    QFETCH(QByteArray, record);
+    QFETCH(int, answersAt);
+    QFETCH(QList<int>, silentAt);
+
+    Watchdog dog(240000, "the simulated unit's program did not start, answer or stop");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (imageId >= 0) {
+        const QString path = dir.filePath("image.bin");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("SIMG") + char(imageId));
+        file.close();
+        options << "--image" << path;
+    }
+    StartedLikeRun run(0, options);
+    QTRY_VERIFY_WITH_TIMEOUT(run.out.contains("started\n") || run.finished(), 150000);
+    QVERIFY2(run.out.contains("started\n"), run.out + run.bash.readAllStandardError());
+    const QRegularExpressionMatch listening =
+        QRegularExpression(" port (\\d+)\n").match(QString::fromLatin1(run.out));
+    QVERIFY2(listening.hasMatch(), run.out);
+    const quint16 port = listening.captured(1).toUShort();
+
+    // The record as the tool reads it: at the default address, first.
+    const QByteArray recordRead = hex("FA 11 00 00 10");
+    const QByteArray recordReply = replyTo(port, recordRead);
+    QCOMPARE(recordReply.mid(2 + recordRead.size(), 5).toHex(' '), record.toHex(' '));
+    const std::optional<int> picked = netcfg::relayOptionForUnitId(quint8(record.at(4)));
+    QCOMPARE(picked.value_or(-1), answersAt);
+    if (answersAt >= 0) {
+        for (const int address : {answersAt, answersAt + 128}) {
+            const QByteArray read = QByteArray(1, char(address)) + hex("11 00 00 05");
+            QVERIFY2(replyTo(port, read).startsWith(hex("10 02") + read), qPrintable(QString::number(address)));
+        }
+    }
+    for (const int address : silentAt) {
+        const QByteArray read = QByteArray(1, char(address)) + hex("11 00 00 05");
+        QVERIFY2(replyTo(port, read).isEmpty(), qPrintable(QString::number(address)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSim)

@@ -292,6 +292,21 @@ bool unitAddressValid(const QString &text)
     return first != 0 && first <= 223;
 }
 
+std::optional<QString> fixedAddressProblem(const QString &text, bool unitOwn)
+{
+    if (!QuadValid(text))
+        return QStringLiteral("not four numbers from 0 to 255 separated by dots");
+    if (unitOwn && !unitAddressValid(text))
+        return QStringLiteral("the unit's own address must start with 1 to 223");
+    return std::nullopt;
+}
+
+QString fixedAddressRefusedText(const QString &caption, const QString &text, const QString &problem)
+{
+    const QString what = text.isEmpty() ? caption : caption + QLatin1Char(' ') + text;
+    return QStringLiteral("%1 refused: %2; nothing written").arg(what, problem);
+}
+
 qint64 normalisedOledTimeout(const QString &text)
 {
     const qint64 n = floorDiv(roundHalfEven(leadingNumber(text)) + 9, 10) * 10;
@@ -366,6 +381,13 @@ bool chaskeyKeyValid(const QString &text)
 {
     return text.size() == kChaskeyDigits
            && std::all_of(text.begin(), text.end(), [](QChar c) { return hexDigit(c) >= 0; });
+}
+
+KeyWrite chaskeyKeyWrite(const QString &text)
+{
+    if (chaskeyKeyValid(text))
+        return KeyWrite::Written;
+    return text == kChaskeyIsSetText ? KeyWrite::KeptSecret : KeyWrite::LeftOut;
 }
 
 QString generateChaskeyKey(const std::function<quint32()> &draw)
@@ -549,13 +571,26 @@ QList<WriteStep> networkWritePlan(const NetworkSettings &s)
     add(kPortOptionsBlock, portOptions);
 
     for (size_t i = 0; i < kChaskeyKeyBlock.size(); ++i) {
-        if (chaskeyKeyValid(s.chaskey[i]))
+        if (chaskeyKeyWrite(s.chaskey[i]) == KeyWrite::Written)
             add(kChaskeyKeyBlock[i], QByteArray::fromHex(s.chaskey[i].toLatin1()));
     }
 
     add(kCommunityContinuationBlock, padded(community.mid(kCommunityHead), kBlockSize, kNul));
     add(kSysContactBlock, text(s.sysContact, kUnitTextMax, kBlank));
     return plan;
+}
+
+QStringList keysLeftOut(const NetworkSettings &s)
+{
+    // Named as the page captions them: the "Master Key" column, the port's row.
+    QStringList out;
+    for (size_t i = 0; i < s.chaskey.size(); ++i) {
+        if (chaskeyKeyWrite(s.chaskey[i]) == KeyWrite::LeftOut)
+            out.append(QStringLiteral("Master Key %1 not written: not %2 hex digits")
+                           .arg(QLatin1String(kPortLetters[i]))
+                           .arg(kChaskeyDigits));
+    }
+    return out;
 }
 
 QString writeProgressText(const WriteStep &step)

@@ -7,6 +7,7 @@
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -204,6 +205,14 @@ std::optional<QString> decodeUnitTypeCode(const QByteArray &collapsedReply);
 // The unit's own address must also not start with 0 or 224 to 255.
 bool unitAddressValid(const QString &text);
 
+// Why an address box of the Fixed IP Settings turns red, or none while it
+// holds an address the unit can take; `unitOwn` for the unit's own address.
+std::optional<QString> fixedAddressProblem(const QString &text, bool unitOwn);
+
+// The status line of a write refused for such a box: its caption, what it
+// holds, why, and that nothing was written.
+QString fixedAddressRefusedText(const QString &caption, const QString &text, const QString &problem);
+
 // Focus-leave rules. The write applies the two time-out rules as well.
 qint64 normalisedOledTimeout(const QString &text); // multiple of 10, at most 2540
 qint64 normalisedTcpTimeout(const QString &text);  // 0 to 2540, multiple of 10
@@ -227,6 +236,12 @@ std::optional<QChar> filterKey(KeyFilter filter, QChar typed);
 
 // A key box is written only when it holds exactly 32 hex digits.
 bool chaskeyKeyValid(const QString &text);
+
+// What the write does with a key box: writes its key; keeps the unit's own
+// while the box still shows that the key is set (the unit keeps it secret);
+// or leaves out a box changed to anything else, which the user is told.
+enum class KeyWrite { Written, KeptSecret, LeftOut };
+KeyWrite chaskeyKeyWrite(const QString &text);
 
 // 32 upper-case hex digits of 16 bytes, each uniform in 0..254. `draw` gives
 // raw random bits; a draw whose low byte is 255 is thrown away.
@@ -269,6 +284,10 @@ struct WriteStep
 // The display blocks in the order they are written. Empty when the settings
 // do not validate, so nothing can be sent from them.
 QList<WriteStep> networkWritePlan(const NetworkSettings &settings);
+
+// What a completed write adds to its line, one entry per key box it left
+// out: "Master Key A not written: not 32 hex digits".
+QStringList keysLeftOut(const NetworkSettings &settings);
 
 // "Writing block k of 14".
 QString writeProgressText(const WriteStep &step);

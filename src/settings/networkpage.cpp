@@ -7,6 +7,7 @@
 #include "ui/pagehost.h"
 #include "link/prompts.h"
 #include "ui/selectall.h"
+#include "ui/statuswords.h"
 #include "ui/transaction.h"
 #include "link/unitlink.h"
 
@@ -247,14 +248,14 @@ void NetworkPage::onDisconnect()
 void NetworkPage::txtIPAddress_Change()
 {
     m_ipAddressChanged = true;
-    const bool valid = netcfg::unitAddressValid(addressBox[kIp]->text());
+    const bool valid = !netcfg::fixedAddressProblem(addressBox[kIp]->text(), true);
     setTextColour(addressLabel[kIp], QPalette::WindowText, valid ? StateColour::Black : StateColour::Red);
     fraFixedIPSettings_Click();
 }
 
 void NetworkPage::addressCheck(int index)
 {
-    const bool valid = netcfg::QuadValid(addressBox[index]->text());
+    const bool valid = !netcfg::fixedAddressProblem(addressBox[index]->text(), false);
     setTextColour(addressLabel[index], QPalette::WindowText, valid ? StateColour::Black : StateColour::Red);
     fraFixedIPSettings_Click();
 }
@@ -340,7 +341,7 @@ void NetworkPage::txtForceDisconnect_LostFocus()
 void NetworkPage::txtChaskey_Change(int index)
 {
     // Red exactly when the box would not be written.
-    const bool writable = netcfg::chaskeyKeyValid(txtChaskey[index]->text());
+    const bool writable = netcfg::chaskeyKeyWrite(txtChaskey[index]->text()) == netcfg::KeyWrite::Written;
     setTextColour(txtChaskey[index], QPalette::Text, writable ? StateColour::Black : StateColour::Red);
 }
 
@@ -545,16 +546,33 @@ QCheckBox *NetworkPage::checkBox(const CheckBinding &b) const
     return m_checkBoxes.at(static_cast<size_t>(&b - kCheckBindings));
 }
 
+QString NetworkPage::fixedAddressRefusal() const
+{
+    for (int i = kIp; i <= kSecondaryDns; ++i) {
+        const QString text = addressBox[i]->text();
+        if (const std::optional<QString> problem = netcfg::fixedAddressProblem(text, i == kIp)) {
+            QString caption = addressLabel[i]->text();
+            if (caption.endsWith(QLatin1Char(':')))
+                caption.chop(1);
+            return netcfg::fixedAddressRefusedText(caption, text, *problem);
+        }
+    }
+    return {};
+}
+
 void NetworkPage::cmdWriteNetworkSettings_Click()
 {
-    // An invalid fixed IP address is shown by the red frame alone.
-    if (m_fixedIpRed)
-        return;
     UnitLink &link = host().link();
     // Without a connection nothing can be sent, so nothing is locked either:
     // the page stays as it is until the disconnect resets the window.
     if (host().Disconnected() || !link.isConnected())
         return;
+    // The red frame was there before the click: the line says which address
+    // stopped the write, so the click is not met with silence.
+    if (m_fixedIpRed) {
+        host().setMemoryStatus(fixedAddressRefusal());
+        return;
+    }
     const UnitLink::Turn turn = link.takeTurnOrWait(this, [this] { cmdWriteNetworkSettings_Click(); },
                                                         cmdWriteNetworkSettings->text());
     if (!turn)
@@ -572,8 +590,10 @@ void NetworkPage::cmdWriteNetworkSettings_Click()
     for (const netcfg::WriteStep &step : netcfg::networkWritePlan(s))
         commands.append({netcfg::writeProgressText(step),
                          netcfg::writeMemoryPayload(link.DisplayAddress, step.address, step.data)});
+    const QStringList keysLeftOut = netcfg::keysLeftOut(s);
     runTransaction(host(), planOf(commands), {},
-                   {[this] { lockForWrite(); }, [this](const Outcome &outcome) { finishWrite(outcome.completed()); }});
+                   {[this] { lockForWrite(); },
+                    [this, keysLeftOut](const Outcome &outcome) { finishWrite(outcome.completed(), keysLeftOut); }});
 }
 
 void NetworkPage::lockForWrite()
@@ -587,10 +607,12 @@ void NetworkPage::lockForWrite()
 }
 
 // Runs only while the connection the write began on is still up.
-void NetworkPage::finishWrite(bool written)
+void NetworkPage::finishWrite(bool written, const QStringList &keysLeftOut)
 {
     if (written) {
-        host().setMemoryStatus(netcfg::kWriteCompleteText);
+        // A key the write skipped is said beside the success, or a re-read
+        // showing the old key would be the first the user hears of it.
+        host().setMemoryStatus((QStringList{netcfg::kWriteCompleteText} + keysLeftOut).join(StatusWords::kSeparator));
         if (host().LoggedIn()) {
             host().setFramesEnabled(kWriteFrames, true);
             cmdWriteNetworkSettings->setEnabled(true);

@@ -117,8 +117,10 @@ private:
     QCheckBox *checkBox(const CheckBinding &b) const;
     void finishRead();
     // Write.
+    // The line for a write the red Fixed IP Settings stop, naming the first red box.
+    QString fixedAddressRefusal() const;
     void lockForWrite();
-    void finishWrite(bool written);
+    void finishWrite(bool written, const QStringList &keysLeftOut);
 
 
     // The boxes hold a complete read with write permission.
