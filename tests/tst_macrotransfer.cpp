@@ -131,6 +131,8 @@ private slots:
     void uploadFails();
     void notConnected_data();
     void notConnected();
+    void pauseKeepsItsConnection_data();
+    void pauseKeepsItsConnection();
 
     void statusDisplay_data();
     void statusDisplay();
@@ -826,6 +828,33 @@ void TestMacroTransfer::notConnected()
     QVERIFY(sim->received().isEmpty());
     QVERIFY(w<QPushButton>(button)->isEnabled());
     QVERIFY(editor->timUpdate()->isActive());
+}
+
+void TestMacroTransfer::pauseKeepsItsConnection_data()
+{
+    notConnected_data();
+}
+
+void TestMacroTransfer::pauseKeepsItsConnection()
+{
+    QFETCH(QString, button);
+    connectHost();
+    open();
+    QCOMPARE(status(), kDownloadCompleted);
+    if (button == QLatin1String("cmdGoTo"))
+        typeGoTo(QStringLiteral("20"));
+    // The connection is replaced by another in the pause before the first
+    // send: nothing of the click goes on the new one.
+    QTimer::singleShot(100, this, [this] {
+        host->unitLink.close();
+        host->unitLink.connectToUnit(QStringLiteral("127.0.0.1"), QString::number(sim->port()));
+        sim->clearReceived();
+    });
+    click(button);
+    QVERIFY(host->unitLink.isConnected());
+    QCOMPARE(status(), w<QPushButton>(button)->text() + kNotSentText);
+    for (const auto &f : sim->received())
+        QCOMPARE(quint8(f.payload.at(1)), StatusRecord::kReadStatus);
 }
 
 // ---- Status ----------------------------------------------------------------------
